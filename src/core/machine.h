@@ -1,0 +1,44 @@
+// The machine as a whole: settings, the requests from the chips to the run loop, the run
+// loop itself and the program frame around it.
+#pragma once
+#include "core/types.h"
+
+// Settings (defaults set by set_default_settings).
+extern char disk_path_df0[128];
+extern char disk_path_df1[128];
+extern char rom_path[64];
+extern u32 chip_ram_size;
+extern int frameskip_setting;
+extern int sound_output_level;
+extern int cpu_speed;
+
+// Derived from cpu_speed by apply_cpu_speed.
+extern int slice_shift;
+extern float cycle_scale;
+extern int *next_line_table;  // 512 entries: the line that follows each line
+
+// Requests.
+extern int run_request;  // 0 running, 1 leave the run loop, 2 reset the machine, -1 quit wanted
+extern u32 cpu_service_flags;
+extern u32 deferred_irq_levels;
+extern int run_machine_active;
+
+constexpr u32 service_copper = 0x04;
+constexpr u32 service_leave_slice = 0x10;
+constexpr u32 service_blitter_bus = 0x200;
+
+// Run loop.
+void run_machine(int enable);
+int service_cpu_requests(s32 budget);
+void apply_cpu_speed();
+void advance_machine_time(u32 n);
+
+// Program frame.
+int start_program();
+void set_default_settings();
+void close_down_program();
+void free_emulated_memory();
+void request_quit();
+void request_reset();
+void reset_events_and_memory();
+void start_machine_run();
