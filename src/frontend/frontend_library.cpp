@@ -1,0 +1,1 @@
+// The host side of the machine: SDL video, input, sound and menus.
