@@ -1,0 +1,291 @@
+// The processor frame on a flat RAM: interrupt acceptance, trace, exception frames, the
+// core interface's refusals and the machine's exception hook.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/machine.h"
+#include "core/memory.h"
+#include "core/rom.h"
+#include "cpu/core.h"
+
+namespace {
+
+std::vector<u16> ram_words(0x800000 + 0x10000);  // 16 MB and a zeroed tail
+u8 *ram() { return reinterpret_cast<u8 *>(ram_words.data()); }
+
+u32 ram_read_word(u32 a) { return host_word(ram(), a & 0xFFFFFF); }
+u32 ram_read_long(u32 a) { return (ram_read_word(a) << 16) | ram_read_word(a + 2); }
+u32 ram_read_byte(u32 a) { return host_byte(ram(), a & 0xFFFFFF); }
+void ram_write_word(u32 a, u32 v) { host_word(ram(), a & 0xFFFFFF) = static_cast<u16>(v); }
+void ram_write_long(u32 a, u32 v) {
+  ram_write_word(a, v >> 16);
+  ram_write_word(a + 2, v);
+}
+void ram_write_byte(u32 a, u32 v) { host_byte(ram(), a & 0xFFFFFF) = static_cast<u8>(v); }
+
+memory_bank flat_bank = {ram_read_long, ram_read_word,  ram_read_byte, ram_write_long, ram_write_word,
+                         ram_write_byte, nullptr, nullptr, nullptr};
+
+class CoreFrame : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    flat_bank.host_base = ram();
+    std::fill(ram_words.begin(), ram_words.end(), 0);
+    init_core_memory_map(&flat_bank);
+    for (unsigned p = 0; p < 256; p++) {
+      bank_page_table[p] = &flat_bank;
+      map_bank_into_core(p, &flat_bank, 0);
+    }
+    core_init();
+    rom_header_seen = 0;
+    cpu_context &c = live_context;
+    c.exec_state = 0;
+    c.pending_levels = 0;
+    for (unsigned i = 0; i < 7; i++) c.level_vectors[i] = static_cast<u8>(25 + i);
+    for (u32 &r : c.regs) r = 0;
+    c.regs[reg_a7] = 0x8000;        // supervisor stack
+    c.regs[reg_inactive_sp] = 0x4000;  // user stack
+    c.sr = 0x2700;
+    c.pc = 0x1000;
+  }
+  static void put_words(u32 a, std::initializer_list<u16> words) {
+    for (u16 w : words) {
+      ram_write_word(a, w);
+      a += 2;
+    }
+  }
+  static void put_long(u32 a, u32 v) { ram_write_long(a, v); }
+  static u32 cycles_of(s32 budget) {
+    const u32 before = live_context.total_cycles;
+    core_execute(budget);
+    return live_context.total_cycles - before;
+  }
+};
+
+constexpr u16 move_l_d0_d1 = 0x2200;  // 4 cycles
+constexpr u16 illegal_word = 0x4AFC;
+
+struct interrupt_case {
+  u8 pending;
+  u16 sr;
+  int taken;  // level taken, 0 for none
+};
+
+TEST_F(CoreFrame, InterruptAcceptedOnlyAboveTheMaskOrAtLevelSeven) {
+  const interrupt_case cases[] = {
+      {0x28, 0x2400, 5},  // levels 3 and 5, mask 4: takes 5
+      {0x28, 0x2500, 0},  // mask 5: the highest is masked, so none is taken
+      {0x80, 0x2700, 7},  // level 7 at mask 7
+      {0x08, 0x2000, 3},
+      {0x00, 0x2000, 0},
+  };
+  for (const auto &k : cases) {
+    SetUp();
+    for (unsigned v = 24; v < 32; v++) put_long(v * 4, 0x2000 + v * 0x10);
+    for (u32 a = 0x1000; a < 0x1100; a += 2) put_words(a, {move_l_d0_d1});
+    for (u32 a = 0x2000; a < 0x2200; a += 2) put_words(a, {move_l_d0_d1});
+    live_context.pending_levels = k.pending;
+    live_context.sr = k.sr;
+    core_execute(4);
+    if (k.taken) {
+      const u32 vector = 24 + static_cast<u32>(k.taken);
+      EXPECT_EQ(live_context.pending_levels, k.pending & ~(1u << k.taken)) << int(k.pending);
+      EXPECT_EQ((live_context.sr >> 8) & 7, static_cast<u32>(k.taken));
+      // The frame holds the old SR and the interrupted PC.
+      EXPECT_EQ(ram_read_word(live_context.regs[reg_a7]), k.sr);
+      EXPECT_EQ(ram_read_long(live_context.regs[reg_a7] + 2), 0x1000u);
+      EXPECT_GE(live_context.pc, 0x2000 + vector * 0x10);
+    } else {
+      EXPECT_EQ(live_context.pending_levels, k.pending);
+      EXPECT_EQ(live_context.pc, 0x1002u);
+    }
+  }
+}
+
+TEST_F(CoreFrame, TraceTakesOneExceptionAfterTheFirstInstructionOfASlice) {
+  for (u32 a = 0x1000; a < 0x1100; a += 2) put_words(a, {move_l_d0_d1});
+  for (u32 a = 0x3000; a < 0x3100; a += 2) put_words(a, {move_l_d0_d1});
+  put_long(9 * 4, 0x3000);
+  live_context.sr = 0xA700;  // T and S
+  const u32 used = cycles_of(40);
+  // One traced instruction, then the trace exception, then the rest of the whole budget in
+  // the handler: the traced instruction's own cycles are not counted.
+  EXPECT_EQ(ram_read_long(live_context.regs[reg_a7] + 2), 0x1002u);
+  EXPECT_EQ(ram_read_word(live_context.regs[reg_a7]), 0xA700);
+  EXPECT_EQ(live_context.sr & 0x8000, 0);
+  EXPECT_TRUE(live_context.exec_state & es_trace_taken);
+  // 40 reloaded, 34 for the exception, then two moves of 4 in the handler.
+  EXPECT_EQ(used, 42u);
+  EXPECT_EQ(live_context.pc, 0x3004u);
+}
+
+TEST_F(CoreFrame, AcceptedInterruptSuppressesTheTraceSetUp) {
+  for (u32 a = 0x1000; a < 0x1100; a += 2) put_words(a, {move_l_d0_d1});
+  for (u32 a = 0x2000; a < 0x2100; a += 2) put_words(a, {move_l_d0_d1});
+  put_long(27 * 4, 0x2000);
+  live_context.sr = 0xA000;
+  live_context.pending_levels = 0x08;
+  core_execute(100);
+  EXPECT_EQ(live_context.sr & 0x8000, 0x8000);  // T stays set in the handler
+  EXPECT_FALSE(live_context.exec_state & es_trace_taken);
+}
+
+TEST_F(CoreFrame, BudgetOfZeroStillRunsOneInstruction) {
+  put_words(0x1000, {move_l_d0_d1, move_l_d0_d1});
+  live_context.regs[0] = 0x12345678;
+  EXPECT_EQ(cycles_of(0), 4u);
+  EXPECT_EQ(live_context.regs[1], 0x12345678u);
+  EXPECT_EQ(live_context.pc, 0x1002u);
+}
+
+TEST_F(CoreFrame, IllegalInstructionInUserModeEntersSupervisorModeAndEndsTheSlice) {
+  for (u32 a = 0x1000; a < 0x1100; a += 2) put_words(a, {move_l_d0_d1});
+  put_words(0x1004, {illegal_word});
+  put_long(4 * 4, 0x5000);
+  std::swap(live_context.regs[reg_a7], live_context.regs[reg_inactive_sp]);  // A7 = USP 0x4000
+  live_context.sr = 0x0004;  // user mode
+  const u32 used = cycles_of(1000);
+  EXPECT_EQ(live_context.pc, 0x5000u);
+  EXPECT_EQ(live_context.sr & 0xA000, 0x2000);
+  EXPECT_EQ(live_context.regs[reg_a7], 0x8000u - 6);
+  EXPECT_EQ(live_context.regs[reg_inactive_sp], 0x4000u);
+  EXPECT_EQ(ram_read_word(0x8000 - 6), 0x0004);
+  EXPECT_EQ(ram_read_long(0x8000 - 4), 0x1004u);
+  // Two moves, then the slice ends after the illegal word's own 4 cycles: the exception's
+  // cycles are absorbed in the budget.
+  EXPECT_EQ(used, 1000u + 4);
+}
+
+TEST_F(CoreFrame, HeaderedRomGivesThe71WordsAMeaning) {
+  put_words(0x1000, {0x7380, move_l_d0_d1});
+  live_context.sr = 0x2704;
+  rom_header_seen = 1;
+  EXPECT_EQ(cycles_of(1), 38u);
+  EXPECT_EQ(live_context.regs[1], 0xFFFFFF80u);
+  EXPECT_EQ(live_context.sr, 0x2704);
+  EXPECT_EQ(live_context.pc, 0x1002u);
+  SetUp();
+  put_words(0x1000, {0x7380});
+  put_long(4 * 4, 0x5000);
+  core_execute(1);
+  EXPECT_EQ(live_context.pc, 0x5000u);  // without the header: illegal instruction
+}
+
+TEST_F(CoreFrame, MovecInRomSpaceRequestsTheQuit) {
+  put_words(0xF80100, {0x4E7B});
+  live_context.pc = 0xF80100;
+  run_request = 0;
+  cpu_service_flags = 0;
+  const u32 used = cycles_of(100);
+  EXPECT_EQ(run_request, 1);
+  EXPECT_TRUE(cpu_service_flags & service_leave_slice);
+  EXPECT_EQ(live_context.pc, 0xF80100u);
+  EXPECT_EQ(used % 38, 0u);
+  // With an illegal-instruction vector set, the same word is an illegal instruction.
+  SetUp();
+  put_words(0xF80100, {0x4E7B});
+  put_long(16, 0x5000);
+  live_context.pc = 0xF80100;
+  run_request = 0;
+  core_execute(100);
+  EXPECT_EQ(run_request, 0);
+  EXPECT_EQ(live_context.pc, 0x5000u);
+  cpu_service_flags = 0;
+}
+
+TEST_F(CoreFrame, LineFWordOutsideRomSpaceRaisesVector11) {
+  put_words(0x1000, {0xFF0D, 0x0003});
+  put_long(11 * 4, 0x6000);
+  EXPECT_EQ(cycles_of(1), 8u);
+  EXPECT_EQ(live_context.pc, 0x6000u);
+  EXPECT_EQ(ram_read_long(live_context.regs[reg_a7] + 2), 0x1000u);
+}
+
+TEST(CoreInterface, RaiseAndLowerInterruptResults) {
+  cpu_context &c = live_context;
+  c.exec_state = 0;
+  c.pending_levels = 0;
+  c.sr = 0x2000;
+  EXPECT_EQ(core_raise_interrupt(3, -1), 0);
+  EXPECT_EQ(c.level_vectors[2], 27);
+  EXPECT_EQ(core_raise_interrupt(3, -2), -1);  // already pending: the first vector stays
+  EXPECT_EQ(c.level_vectors[2], 27);
+  EXPECT_EQ(core_raise_interrupt(0, -1), -2);
+  EXPECT_EQ(core_raise_interrupt(4, 256), -2);
+  EXPECT_EQ(core_raise_interrupt(4, -2), 0);
+  EXPECT_EQ(c.level_vectors[3], 24);
+  EXPECT_EQ(core_raise_interrupt(7, 100), 0);
+  EXPECT_EQ(core_lower_interrupt(7), -2);
+  EXPECT_TRUE(c.pending_levels & 0x80);
+  EXPECT_EQ(core_lower_interrupt(5), -1);
+  EXPECT_EQ(core_lower_interrupt(3), 0);
+  EXPECT_EQ(c.pending_levels, 0x90);
+}
+
+TEST(CoreInterface, RaiseClearsTheStoppedStateOnlyAboveTheMask) {
+  struct stop_case {
+    u16 sr;
+    int level;
+    bool wakes;
+  };
+  const stop_case cases[] = {{0x2700, 7, true}, {0x2300, 4, true}, {0x2400, 4, false}, {0x2700, 6, false}};
+  for (const auto &k : cases) {
+    live_context.pending_levels = 0;
+    live_context.exec_state = es_stopped;
+    live_context.sr = k.sr;
+    core_raise_interrupt(k.level, -1);
+    EXPECT_EQ((live_context.exec_state & es_stopped) == 0, k.wakes) << k.sr << " " << k.level;
+  }
+  live_context.exec_state = 0;
+  live_context.pending_levels = 0;
+}
+
+TEST(CoreInterface, RegisterAccessOutsideASlice) {
+  live_context.exec_state = 0;
+  EXPECT_EQ(core_set_register(19, 1), -1);
+  EXPECT_EQ(core_get_register(19), 0xFFFFFFFFu);
+  EXPECT_EQ(core_set_register(17, 0x1235), 0);
+  EXPECT_EQ(live_context.pc, 0x1235u);  // no odd-address check
+  EXPECT_EQ(core_get_pc(), 0x1235u);
+  core_set_register(18, 0x12345);
+  EXPECT_EQ(live_context.sr, 0x2345);
+  EXPECT_EQ(core_cycles_left(), 0);
+  live_context.exec_state = es_running;
+  EXPECT_EQ(core_reset(), 1);  // refused inside a slice
+  live_context.exec_state = 0;
+}
+
+TEST_F(CoreFrame, ReadWordInSpaceWrapsThroughTheFetchListOnly) {
+  put_words(0x0010, {0xBEEF});
+  EXPECT_EQ(core_read_word_in_space(0x1000010, 0), 0xBEEFu);  // 24-bit wrap through fetch
+  EXPECT_EQ(core_read_word_in_space(0x1000010, 1), 0xFFFFFFFFu);  // no range covers 16 MB
+  EXPECT_EQ(core_read_word_in_space(0x0010, 1), 0xBEEFu);
+}
+
+TEST_F(CoreFrame, MapBankIntoCoreRepeatsHostMemoryFromItsFirstPage) {
+  put_words(8 * 0x10000, {0x1234});
+  put_words(0, {0x5678});
+  map_bank_into_core(24, &flat_bank, 16);
+  EXPECT_EQ(core_read_word_in_space(24 * 0x10000, 1), 0x1234u);
+  map_bank_into_core(16, &flat_bank, 16);
+  EXPECT_EQ(core_read_word_in_space(16 * 0x10000, 1), 0x5678u);
+  const uintptr_t before = core_fetch_table[0];
+  map_bank_into_core(256, &unmapped_bank, 256);
+  EXPECT_EQ(core_fetch_table[0], before);
+}
+
+TEST_F(CoreFrame, ResetLoadsStackAndPcFromAddressZero) {
+  put_long(0, 0x00012340);
+  put_long(4, 0x00F80010);
+  live_context.sr = 0x0000;
+  live_context.exec_state = es_stopped | es_halted;
+  EXPECT_EQ(core_reset(), 0);
+  EXPECT_EQ(live_context.regs[reg_a7], 0x12340u);
+  EXPECT_EQ(live_context.pc, 0xF80010u);
+  EXPECT_EQ(live_context.sr, 0x2700);
+  EXPECT_EQ(live_context.exec_state, 0);
+  EXPECT_EQ(live_context.level_vectors[6], 31);
+}
+
+}  // namespace
