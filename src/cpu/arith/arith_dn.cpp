@@ -1,7 +1,106 @@
-// OR, AND, SUB, ADD and CMP into a data register.
-#include "cpu/ops.h"
-#include "cpu/optable.h"
+// OR, AND, SUB, ADD and CMP <ea>,Dn: one template over operation, size and source form.
+#include "cpu/arith/arith.h"
+#include "cpu/forms.h"
 
 namespace cpu {
-void register_arith_dn_forms() {}
+namespace {
+
+// Each operation combines the source s with the destination d (both zero-extended from
+// the size), stores the flag words and tells whether Dn receives the result.
+struct alu_or {
+  static constexpr u32 line = 0x8000;
+  static constexpr bool writes = true, is_cmp = false;
+  template <class S>
+  static u32 apply(u32 s, u32 d) {
+    const u32 r = d | s;
+    set_logic_flags<S>(r);
+    return r;
+  }
+};
+struct alu_and {
+  static constexpr u32 line = 0xC000;
+  static constexpr bool writes = true, is_cmp = false;
+  template <class S>
+  static u32 apply(u32 s, u32 d) {
+    const u32 r = d & s;
+    set_logic_flags<S>(r);
+    return r;
+  }
+};
+struct alu_sub {
+  static constexpr u32 line = 0x9000;
+  static constexpr bool writes = true, is_cmp = false;
+  template <class S>
+  static u32 apply(u32 s, u32 d) {
+    const u32 r = d - s;
+    set_sub_flags<S>(s, d, r);
+    return r;
+  }
+};
+struct alu_add {
+  static constexpr u32 line = 0xD000;
+  static constexpr bool writes = true, is_cmp = false;
+  template <class S>
+  static u32 apply(u32 s, u32 d) {
+    const u32 r = d + s;
+    set_add_flags<S>(s, d, r);
+    return r;
+  }
+};
+struct alu_cmp {
+  static constexpr u32 line = 0xB000;
+  static constexpr bool writes = false, is_cmp = true;
+  template <class S>
+  static u32 apply(u32 s, u32 d) {
+    const u32 r = d - s;
+    set_cmp_flags<S>(s, d, r);
+    return r;
+  }
+};
+
+// Byte and word: 4 plus the source's time. Long: 6 plus the long source time, and 2 more
+// for a register or immediate source except for CMP.
+template <class Op, class S, class Src>
+constexpr int arith_dn_cycles() {
+  if constexpr (S::bytes == 4)
+    return 6 + Src::template ea_time<S> + (!Op::is_cmp && !Src::is_memory ? 2 : 0);
+  else
+    return 4 + Src::template ea_time<S>;
+}
+
+template <class Op, class S, class Src>
+inline void arith_dn_body() {
+  if constexpr (S::bytes == 1 && Src::is_areg) {
+    arith::halt_processor();
+  } else {
+    const u32 s = Src::template read<S>(src_reg());
+    u32 &dn = dreg(dst_reg());
+    const u32 r = Op::template apply<S>(s, dn & S::mask);
+    if constexpr (Op::writes) dn = (dn & ~S::mask) | (r & S::mask);
+    slice_cycles_left -= arith_dn_cycles<Op, S, Src>();
+  }
+}
+
+constexpr u32 size_field(char size) { return size == 'b' ? 0x00 : size == 'w' ? 0x40 : 0x80; }
+
+}  // namespace
+}  // namespace cpu
+
+#define ARITH_DN_HANDLER(OP, SZ, SRC) \
+  void op_##OP##_##SZ##_##SRC##_dn() { cpu::arith_dn_body<cpu::alu_##OP, cpu::sz::SZ, cpu::ea::SRC>(); }
+#define ARITH_DN_REGISTER(OP, SZ, SRC)                                                          \
+  put_ea_form<ea::SRC>(alu_##OP::line | size_field(#SZ[0]), 0x0E00, VORNALI_OP(op_##OP##_##SZ##_##SRC##_dn));
+
+// OR and AND take the data forms, SUB, ADD and CMP every form (the byte form on An halts).
+#define ARITH_DN_ROWS(X)                                                                         \
+  VORNALI_EA_DATA(X, or, b) VORNALI_EA_DATA(X, or, w) VORNALI_EA_DATA(X, or, l)                  \
+  VORNALI_EA_DATA(X, and, b) VORNALI_EA_DATA(X, and, w) VORNALI_EA_DATA(X, and, l)               \
+  VORNALI_EA_ALL(X, sub, b) VORNALI_EA_ALL(X, sub, w) VORNALI_EA_ALL(X, sub, l)                  \
+  VORNALI_EA_ALL(X, add, b) VORNALI_EA_ALL(X, add, w) VORNALI_EA_ALL(X, add, l)                  \
+  VORNALI_EA_ALL(X, cmp, b) VORNALI_EA_ALL(X, cmp, w) VORNALI_EA_ALL(X, cmp, l)
+
+ARITH_DN_ROWS(ARITH_DN_HANDLER)
+
+namespace cpu {
+void register_arith_dn_forms() { ARITH_DN_ROWS(ARITH_DN_REGISTER) }
 }  // namespace cpu

@@ -1,7 +1,107 @@
-// OR, AND, SUB, ADD and EOR into memory.
-#include "cpu/ops.h"
-#include "cpu/optable.h"
+// OR, AND, SUB, ADD and EOR Dn,<ea>: one read-modify-write template over operation, size
+// and destination form (EOR also into a data register).
+#include "cpu/arith/arith.h"
+#include "cpu/forms.h"
 
 namespace cpu {
-void register_arith_mem_forms() {}
+namespace {
+
+// Each operation combines the register s with the destination d (both zero-extended from
+// the size) and stores the flag words. ADD and SUB return their result uncut: a bank
+// routine receives the carry bit or the borrow's sign bits above the datum.
+struct mem_or {
+  static constexpr u32 line = 0x8000;
+  template <class S>
+  static u32 apply(u32 s, u32 d) {
+    const u32 r = d | s;
+    set_logic_flags<S>(r);
+    return r;
+  }
+};
+struct mem_and {
+  static constexpr u32 line = 0xC000;
+  template <class S>
+  static u32 apply(u32 s, u32 d) {
+    const u32 r = d & s;
+    set_logic_flags<S>(r);
+    return r;
+  }
+};
+struct mem_eor {
+  static constexpr u32 line = 0xB000;
+  template <class S>
+  static u32 apply(u32 s, u32 d) {
+    const u32 r = d ^ s;
+    set_logic_flags<S>(r);
+    return r;
+  }
+};
+struct mem_sub {
+  static constexpr u32 line = 0x9000;
+  template <class S>
+  static u32 apply(u32 s, u32 d) {
+    const u32 r = d - s;
+    set_sub_flags<S>(s, d, r);
+    return r;
+  }
+};
+struct mem_add {
+  static constexpr u32 line = 0xD000;
+  template <class S>
+  static u32 apply(u32 s, u32 d) {
+    const u32 r = d + s;
+    set_add_flags<S>(s, d, r);
+    return r;
+  }
+};
+
+// Byte and word: 8 plus the destination's time; long: 12 plus the long time. EOR into Dn:
+// 4, 4 and 8.
+template <class S, class Dst>
+constexpr int arith_mem_cycles() {
+  if constexpr (Dst::is_dreg)
+    return S::bytes == 4 ? 8 : 4;
+  else
+    return (S::bytes == 4 ? 12 : 8) + Dst::template ea_time<S>;
+}
+
+template <class Op, class S, class Dst>
+inline void arith_mem_body() {
+  const u32 s = dreg(dst_reg()) & S::mask;
+  if constexpr (Dst::is_dreg) {
+    u32 &dy = dreg(src_reg());
+    const u32 r = Op::template apply<S>(s, dy & S::mask);
+    dy = (dy & ~S::mask) | (r & S::mask);
+  } else {
+    // The address is formed once (stepping the register first); the whole operand is read
+    // before any of it is written.
+    const u32 a = Dst::template addr<S>(src_reg());
+    const u32 d = S::read(a);
+    S::write(a, Op::template apply<S>(s, d));
+  }
+  slice_cycles_left -= arith_mem_cycles<S, Dst>();
+}
+
+constexpr u32 size_field(char size) { return size == 'b' ? 0x100 : size == 'w' ? 0x140 : 0x180; }
+
+}  // namespace
+}  // namespace cpu
+
+#define ARITH_MEM_HANDLER(OP, SZ, DST) \
+  void op_##OP##_##SZ##_dn_##DST() { cpu::arith_mem_body<cpu::mem_##OP, cpu::sz::SZ, cpu::ea::DST>(); }
+#define ARITH_MEM_REGISTER(OP, SZ, DST) \
+  put_ea_form<ea::DST>(mem_##OP::line | size_field(#SZ[0]), 0x0E00, VORNALI_OP(op_##OP##_##SZ##_dn_##DST));
+
+// Memory destinations for OR, AND, SUB and ADD; EOR also reaches a data register.
+#define ARITH_MEM_ROWS(X)                                                                                     \
+  VORNALI_EA_MEMORY_ALTERABLE(X, or, b) VORNALI_EA_MEMORY_ALTERABLE(X, or, w) VORNALI_EA_MEMORY_ALTERABLE(X, or, l)     \
+  VORNALI_EA_MEMORY_ALTERABLE(X, and, b) VORNALI_EA_MEMORY_ALTERABLE(X, and, w) VORNALI_EA_MEMORY_ALTERABLE(X, and, l)  \
+  VORNALI_EA_MEMORY_ALTERABLE(X, sub, b) VORNALI_EA_MEMORY_ALTERABLE(X, sub, w) VORNALI_EA_MEMORY_ALTERABLE(X, sub, l)  \
+  VORNALI_EA_MEMORY_ALTERABLE(X, add, b) VORNALI_EA_MEMORY_ALTERABLE(X, add, w) VORNALI_EA_MEMORY_ALTERABLE(X, add, l)  \
+  VORNALI_EA_DATA_ALTERABLE(X, eor, b) VORNALI_EA_DATA_ALTERABLE(X, eor, w) VORNALI_EA_DATA_ALTERABLE(X, eor, l)
+
+ARITH_MEM_ROWS(ARITH_MEM_HANDLER)
+
+namespace cpu {
+void register_arith_mem_forms() { ARITH_MEM_ROWS(ARITH_MEM_REGISTER) }
 }  // namespace cpu

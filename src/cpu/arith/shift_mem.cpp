@@ -1,7 +1,50 @@
-// Shifts and rotates of memory.
-#include "cpu/ops.h"
-#include "cpu/optable.h"
+// Shifts and rotates of one word in memory by one position: one template over operation
+// and operand form, on the same shift rules as the register forms.
+#include "cpu/arith/arith.h"
+#include "cpu/forms.h"
 
 namespace cpu {
-void register_shift_mem_forms() {}
+namespace {
+
+// Opcode fields of each operation: bits 10-9 the type, bit 8 the direction.
+template <class Op>
+constexpr u32 shift_mem_fields() {
+  using namespace arith;
+  if constexpr (std::is_same_v<Op, asr>) return 0x000;
+  if constexpr (std::is_same_v<Op, asl>) return 0x100;
+  if constexpr (std::is_same_v<Op, lsr>) return 0x200;
+  if constexpr (std::is_same_v<Op, lsl>) return 0x300;
+  if constexpr (std::is_same_v<Op, roxr>) return 0x400;
+  if constexpr (std::is_same_v<Op, roxl>) return 0x500;
+  if constexpr (std::is_same_v<Op, ror>) return 0x600;
+  if constexpr (std::is_same_v<Op, rol>) return 0x700;
+  return 0;
+}
+
+template <class Op, class Dst>
+inline void shift_mem_body() {
+  const u32 a = Dst::template addr<sz::w>(src_reg());
+  const u32 w = read_w(a);
+  write_w(a, Op::template apply<sz::w>(w, 1));
+  slice_cycles_left -= 8 + Dst::template ea_time<sz::w>;
+}
+
+}  // namespace
+}  // namespace cpu
+
+#define SHIFT_MEM_HANDLER(OP, DST) \
+  void op_##OP##_w_##DST() { cpu::shift_mem_body<cpu::arith::OP, cpu::ea::DST>(); }
+#define SHIFT_MEM_REGISTER(OP, DST) \
+  put_ea_form<ea::DST>(0xE0C0 | shift_mem_fields<arith::OP>(), 0, VORNALI_OP(op_##OP##_w_##DST));
+
+#define SHIFT_MEM_ROWS(X)                                                                        \
+  VORNALI_EA_MEMORY_ALTERABLE(X, asl) VORNALI_EA_MEMORY_ALTERABLE(X, asr)                        \
+  VORNALI_EA_MEMORY_ALTERABLE(X, lsl) VORNALI_EA_MEMORY_ALTERABLE(X, lsr)                        \
+  VORNALI_EA_MEMORY_ALTERABLE(X, rol) VORNALI_EA_MEMORY_ALTERABLE(X, ror)                        \
+  VORNALI_EA_MEMORY_ALTERABLE(X, roxl) VORNALI_EA_MEMORY_ALTERABLE(X, roxr)
+
+SHIFT_MEM_ROWS(SHIFT_MEM_HANDLER)
+
+namespace cpu {
+void register_shift_mem_forms() { SHIFT_MEM_ROWS(SHIFT_MEM_REGISTER) }
 }  // namespace cpu
