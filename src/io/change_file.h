@@ -1,0 +1,44 @@
+// Disk change files: the 512-byte blocks in which an image held in memory differs from the
+// image as loaded, kept compressed beside the program in "./%.8X.ads" (named by a checksum
+// of the loaded image) and applied again the next time the same image is loaded.
+//
+// File layout: u32 little-endian length L, then L bytes of a zlib stream holding a list of
+// 516-byte records (u32 little-endian block index, the block's 512 bytes), ascending.
+#pragma once
+#include "core/types.h"
+
+// The menu's save-disks option (-1 on, 0 off): with it off no change file is read or written.
+extern int opt_save_disks;
+
+constexpr u32 change_block_bytes = 512;
+constexpr u32 change_record_bytes = 516;
+constexpr u32 change_max_blocks = 1792;  // blocks of a full image buffer
+// Room for the list of a change to every block of the buffer.
+constexpr u32 change_list_capacity = change_max_blocks * change_record_bytes;  // 924,672
+// Largest compressed length accepted in a change file: what zlib can need for a full list.
+constexpr u32 change_compressed_capacity = change_list_capacity + change_list_capacity / 1000 + 64;
+
+// Sum over i of (i + 1) x (byte[i] + 1), wrapping at 32 bits.
+u32 image_checksum(const u8 *bytes, u32 n);
+// Appends a record for every block of image that differs from loaded_copy; stops before a
+// record that would pass list_capacity and then answers list_capacity + 1. Returns the
+// list's length in bytes.
+u32 diff_blocks(const u8 *image, u32 n, u8 *list, const u8 *loaded_copy, u32 list_capacity);
+// Copies each record's block into image; the list must have passed change_list_valid.
+void apply_blocks(u8 *image, const u8 *list, u32 length);
+// A list is valid when its length is a multiple of a record and every block index lies
+// within an image of image_bytes bytes.
+bool change_list_valid(const u8 *list, u32 length, u32 image_bytes);
+
+// Name of a slot's change file ("./%.8X.ads"); buffer of at least 16 bytes.
+void change_file_name(u32 name_checksum, char *out);
+
+// Applies the change file of slot n (at open, with saving on). Returns 1 when applied.
+int apply_change_file(int n);
+// The periodic save of slot n: handles a dirty slot at its eighth check.
+void diskfile_save_changes(int n);
+// Saves slot n's unsaved changes at once, without the delay. Returns 0 when the slot has
+// nothing unsaved or its changes were saved, -1 when they could not be written.
+int diskfile_save_now(int n);
+// Saves both slots' unsaved changes at once (shut-down, the menu's Exit, a new image).
+void diskfile_save_all_changes();
