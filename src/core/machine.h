@@ -22,6 +22,8 @@ extern int run_request;  // 0 running, 1 leave the run loop, 2 reset the machine
 extern u32 cpu_service_flags;
 extern u32 deferred_irq_levels;
 extern int run_machine_active;
+// Chip-only advances since the last processor slice; the 1025th resets the machine.
+extern u32 chip_only_steps;
 
 constexpr u32 service_copper = 0x04;
 constexpr u32 service_leave_slice = 0x10;
@@ -42,3 +44,6 @@ void request_quit();
 void request_reset();
 void reset_events_and_memory();
 void start_machine_run();
+int start_exit_watch_thread();
+int exit_watch_thread(unsigned args, void *argp);
+int home_exit_handler(int arg1, int arg2, void *common);

@@ -29,6 +29,18 @@ extern u32 bank_access_flags;
 extern memory_bank unmapped_bank;
 extern memory_bank chip_ram_bank;
 extern memory_bank kickstart_bank;
+// Optional regions: slow RAM at 0xC00000, RAM at 0x07000000 and an extended ROM. Their
+// sizes stay 0 and they are never mapped; the records exist so the map can take them.
+extern memory_bank slow_ram_bank;
+extern memory_bank ram_0700_bank;
+extern memory_bank extended_rom_bank;
+
+// The ROM area at 0xF80000.
+constexpr u32 rom_area_size = 0x80000;
+constexpr u32 rom_area_mask = rom_area_size - 1;
+// fallback_host_address keeps at least this many bytes between its place and the end of
+// the ROM area, so a whole disk sector copied there stays inside.
+constexpr u32 fallback_copy_room = 512;
 
 // Regions (set by the memory set-up).
 extern u8 *chip_ram;
@@ -39,6 +51,15 @@ extern u8 *rom_image;
 extern u32 kickstart_mask;
 extern int bootstrap_shadow_on;
 extern u8 *bootstrap_copy;
+extern u8 *slow_ram;
+extern u32 slow_ram_size;
+extern u32 slow_ram_mask;
+extern u8 *ram_0700;
+extern u32 ram_0700_size;
+extern u32 ram_0700_mask;
+extern u8 *extended_rom;
+extern u32 extended_rom_size;
+extern u32 extended_rom_mask;
 
 void map_bank_pages(memory_bank *bank, u32 first_page, u32 page_count, u32 real_size);
 u8 *fallback_host_address(u32 address);
@@ -48,6 +69,11 @@ void *alloc_named(std::size_t size, const char *name);
 // Emulated memory with guard areas (see above); freed with host_free_guarded.
 u8 *host_alloc_guarded(std::size_t size);
 void host_free_guarded(u8 *p);
+// host_alloc_guarded for the machine's own memory at start-up and reset: when the host
+// cannot provide it, says so on the error stream and ends the program with status 1.
+u8 *alloc_emulated_memory(std::size_t size, const char *what);
+// The same message and exit for a failed allocation made another way.
+[[noreturn]] void emulated_memory_failed(std::size_t size, const char *what);
 
 // Byte-order helpers for emulated memory held as host-order 16-bit words.
 inline u16 &host_word(u8 *base, u32 offset) { return *reinterpret_cast<u16 *>(base + (offset & ~1u)); }

@@ -1,0 +1,7 @@
+// The program's entry: the whole life of the emulator is start_program.
+#include "core/machine.h"
+
+int main(int, char **) {
+  start_program();
+  return 0;
+}
