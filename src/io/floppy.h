@@ -85,6 +85,10 @@ void build_track(int drive);
 void write_back_track(int drive);
 int decode_written_track(int drive);
 void rewrite_track_entry(int drive, u32 bits, u32 type);
+// Copies a path into a buffer of `size` bytes, cut and always terminated.
+void floppy_copy_path(char *to, const char *from, unsigned size);
+// The machine is writing into the drive's track buffer (it no longer holds a blank track).
+void floppy_track_buffer_written(int drive);
 // Builds the MFM form of one sector (544 words) of track t at out.
 void encode_sector(u16 *out, const u8 *data, u32 track, u32 sector, u32 sectors_per_track);
 
