@@ -1,0 +1,38 @@
+// The level update shared by every writer of INTENA and INTREQ inside the chipset, kept
+// inline so that each writer does it without a call.
+#pragma once
+#include "chipset/chipset.h"
+#include "core/machine.h"
+#include "cpu/core.h"
+
+// Hands the interrupt state to the processor after a change of INTENA or INTREQ. A set
+// smaller than the pending one replaces it at once; a larger one above the processor's
+// mask is parked in deferred_irq_levels and the running slice is cut to about 24 cycles,
+// after which the run loop delivers it. Any requested level wakes a processor stopped by
+// STOP. The mask compared is the one in the context's status register, that of the last
+// slice end.
+inline void update_irq_levels() {
+  if (!(INTENA & int_inten)) {
+    live_context.pending_levels = 0;
+    return;
+  }
+  const u32 requested = irq_level_mask_table[INTENA & INTREQ];
+  if (!requested) {
+    live_context.pending_levels = 0;
+    return;
+  }
+  live_context.exec_state &= static_cast<u16>(~es_stopped);
+  const u32 pending = live_context.pending_levels;
+  if (requested < pending) {
+    live_context.pending_levels = static_cast<u8>(requested);
+    return;
+  }
+  if (requested == pending) return;
+  const u32 mask = (live_context.sr >> 8) & 7;
+  if ((1u << mask) < requested) {
+    deferred_irq_levels = requested;
+    slice_cycles_left = 24;
+  } else {
+    live_context.pending_levels = static_cast<u8>(requested);
+  }
+}
