@@ -60,6 +60,8 @@ void load_rom_area() {
     std::memset(rom_image, 0, rom_area_size);
     build_boot_rom(rom_image);
     builtin_rom_active = 1;
+  } else {
+    builtin_rom_active = 0;
   }
   swap_rom_area();
 }
@@ -90,6 +92,9 @@ u32 rom_area_checksum() {
 
 int read_rom_image(void *file, u8 *destination, u32 size, int, int *header_seen) {
   if (header_seen) *header_seen = 0;
+  // The held file keeps its read position from an earlier load; every load reads it from
+  // its start.
+  romfile_seek(file, 0, 0);
   char head[enciphered_header_size];
   bool header = romfile_read(head, 1, enciphered_header_size, file) == enciphered_header_size &&
                 std::memcmp(head, enciphered_header, enciphered_header_size) == 0;

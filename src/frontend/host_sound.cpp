@@ -28,6 +28,11 @@ int probe_audio_output() {
   return 1;
 }
 
+int start_machine_sound() {
+  machine_sound_live = 1;
+  return 1;
+}
+
 void stop_machine_sound() {
   if (!machine_sound_live) return;
   SDL_PauseAudio(1);
