@@ -251,7 +251,8 @@ TEST_F(Arith, RegisterShiftsMatchTheBitByBitReference) {
             const u32 cycles = run({by_register});
             const shift_result want = reference_shift(k.op, bits, operand, n, x != 0);
             const u16 want_ccr = static_cast<u16>(k.writes_x ? want.ccr : ((want.ccr & ~sr_x) | (x ? sr_x : 0)));
-            ASSERT_EQ(d(5), (operand & ~mask) | want.value) << k.name << bits << " by " << n << " of " << std::hex << operand;
+            ASSERT_EQ(d(5), (operand & ~mask) | want.value)
+                << k.name << bits << " by " << n << " of " << std::hex << operand;
             ASSERT_EQ(ccr(), want_ccr) << k.name << bits << " by " << n << " of " << std::hex << operand << " x " << x;
             ASSERT_EQ(cycles, 6 + 2 * n) << k.name << bits << " by " << n;
 

@@ -157,11 +157,14 @@ const departure arith_departures[] = {
     LONG_REGISTER_SHIFT_ROW("LSR.l") LONG_REGISTER_SHIFT_ROW("ROL.l") LONG_REGISTER_SHIFT_ROW("ROR.l")
     LONG_REGISTER_SHIFT_ROW("ROXL.l") LONG_REGISTER_SHIFT_ROW("ROXR.l")
     {.family = "ASR.b", .mask = 0xF1F8, .match = 0xE020, .may_differ = field::flag_c | field::flag_x,
-     .reason = "ASR past the operand width sets C and X from the sign", .applies = asr_past_the_width_of_a_negative<8>},
+     .reason = "ASR past the operand width sets C and X from the sign",
+     .applies = asr_past_the_width_of_a_negative<8>},
     {.family = "ASR.w", .mask = 0xF1F8, .match = 0xE060, .may_differ = field::flag_c | field::flag_x,
-     .reason = "ASR past the operand width sets C and X from the sign", .applies = asr_past_the_width_of_a_negative<16>},
+     .reason = "ASR past the operand width sets C and X from the sign",
+     .applies = asr_past_the_width_of_a_negative<16>},
     {.family = "ASR.l", .mask = 0xF1F8, .match = 0xE0A0, .may_differ = field::flag_c | field::flag_x,
-     .reason = "ASR past the operand width sets C and X from the sign", .applies = asr_past_the_width_of_a_negative<32>},
+     .reason = "ASR past the operand width sets C and X from the sign",
+     .applies = asr_past_the_width_of_a_negative<32>},
 
     // One record of the sample whose final state no byte shift can give: all 32 bits of D2
     // changed, and N and Z both set.

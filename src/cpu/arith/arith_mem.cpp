@@ -93,11 +93,10 @@ constexpr u32 size_field(char size) { return size == 'b' ? 0x100 : size == 'w' ?
   put_ea_form<ea::DST>(mem_##OP::line | size_field(#SZ[0]), 0x0E00, VORNALI_OP(op_##OP##_##SZ##_dn_##DST));
 
 // Memory destinations for OR, AND, SUB and ADD; EOR also reaches a data register.
-#define ARITH_MEM_ROWS(X)                                                                                     \
-  VORNALI_EA_MEMORY_ALTERABLE(X, or, b) VORNALI_EA_MEMORY_ALTERABLE(X, or, w) VORNALI_EA_MEMORY_ALTERABLE(X, or, l)     \
-  VORNALI_EA_MEMORY_ALTERABLE(X, and, b) VORNALI_EA_MEMORY_ALTERABLE(X, and, w) VORNALI_EA_MEMORY_ALTERABLE(X, and, l)  \
-  VORNALI_EA_MEMORY_ALTERABLE(X, sub, b) VORNALI_EA_MEMORY_ALTERABLE(X, sub, w) VORNALI_EA_MEMORY_ALTERABLE(X, sub, l)  \
-  VORNALI_EA_MEMORY_ALTERABLE(X, add, b) VORNALI_EA_MEMORY_ALTERABLE(X, add, w) VORNALI_EA_MEMORY_ALTERABLE(X, add, l)  \
+#define ARITH_MEM_SIZES(X, OP) \
+  VORNALI_EA_MEMORY_ALTERABLE(X, OP, b) VORNALI_EA_MEMORY_ALTERABLE(X, OP, w) VORNALI_EA_MEMORY_ALTERABLE(X, OP, l)
+#define ARITH_MEM_ROWS(X)                                                                                      \
+  ARITH_MEM_SIZES(X, or) ARITH_MEM_SIZES(X, and) ARITH_MEM_SIZES(X, sub) ARITH_MEM_SIZES(X, add)               \
   VORNALI_EA_DATA_ALTERABLE(X, eor, b) VORNALI_EA_DATA_ALTERABLE(X, eor, w) VORNALI_EA_DATA_ALTERABLE(X, eor, l)
 
 ARITH_MEM_ROWS(ARITH_MEM_HANDLER)

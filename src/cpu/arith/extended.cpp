@@ -150,8 +150,9 @@ constexpr u32 memory_bit(bool is_register) { return is_register ? 0 : 8; }
       ext_##OP::line | size_field(#SZ[0]) | memory_bit(ea::SRC::is_dreg),                        \
       VORNALI_OP(op_##OP##_##SZ##_##SRC##_##DST));
 
-#define EXTENDED_PREDEC_FORMS(X, OP, SZ) \
-  X(OP, SZ, dn, dn) X(OP, SZ, predec, predec) X(OP, SZ, predec7, predec) X(OP, SZ, predec, predec7) X(OP, SZ, predec7, predec7)
+#define EXTENDED_PREDEC_FORMS(X, OP, SZ)                                                             \
+  X(OP, SZ, dn, dn) X(OP, SZ, predec, predec) X(OP, SZ, predec7, predec) X(OP, SZ, predec, predec7) \
+  X(OP, SZ, predec7, predec7)
 #define EXTENDED_POSTINC_FORMS(X, OP, SZ) \
   X(OP, SZ, postinc, postinc) X(OP, SZ, postinc7, postinc) X(OP, SZ, postinc, postinc7) X(OP, SZ, postinc7, postinc7)
 

@@ -111,7 +111,8 @@ inline void muldiv_body() {
   void op_##OP##_w_##SRC##_dn() { cpu::muldiv_body<cpu::md_##OP, cpu::ea::SRC>(); }
 #define MULDIV_REGISTER(OP, SRC) put_ea_form<ea::SRC>(md_##OP::line, 0x0E00, VORNALI_OP(op_##OP##_w_##SRC##_dn));
 
-#define MULDIV_ROWS(X) VORNALI_EA_DATA(X, mulu) VORNALI_EA_DATA(X, muls) VORNALI_EA_DATA(X, divu) VORNALI_EA_DATA(X, divs)
+#define MULDIV_ROWS(X) \
+  VORNALI_EA_DATA(X, mulu) VORNALI_EA_DATA(X, muls) VORNALI_EA_DATA(X, divu) VORNALI_EA_DATA(X, divs)
 
 MULDIV_ROWS(MULDIV_HANDLER)
 
