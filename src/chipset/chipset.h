@@ -173,9 +173,6 @@ extern int joy0_fire_seen;  // joy0_fire at the previous frame end
 // joy0dat_value/joy0_fire), called at each frame end right after the input poll; none
 // installed means the ports keep their words.
 extern void (*joystick_port_sampler)(int port, int *direction, int *fire);
-// Asked at the first machine reset whether the host drives the emulated mouse; none
-// installed means it does.
-extern int (*mouse_emulation_query)();
 
 // Frame skipping: the front-end's wanted setting, put into effect by
 // apply_frameskip_request.

@@ -6,12 +6,12 @@
 #include "cia/cia.h"
 #include "core/machine.h"
 #include "frontend/host_events.h"
+#include "frontend/host_video.h"
 #include "io/floppy.h"
 
 s32 dma_cycle_table[3][9][32];
 u32 plane_spread_even[256];
 u32 plane_spread_odd[256];
-int (*mouse_emulation_query)();
 
 namespace {
 
@@ -79,7 +79,7 @@ void chipset_reset() {
   cpu_service_flags &= service_leave_slice;  // a pending leave survives, chip requests do not
 
   // The host mouse counters are taken over once, at the first reset.
-  if ((!mouse_emulation_query || mouse_emulation_query()) && !mouse_state_initialised) {
+  if (mouse_emulation_wanted() && !mouse_state_initialised) {
     mouse_last_x = mouse_count_x;
     mouse_last_y = mouse_count_y;
     mouse_state_initialised = 1;

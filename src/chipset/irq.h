@@ -10,7 +10,10 @@
 // mask is parked in deferred_irq_levels and the running slice is cut to about 24 cycles,
 // after which the run loop delivers it. Any requested level wakes a processor stopped by
 // STOP. The mask compared is the one in the context's status register, that of the last
-// slice end.
+// slice end. Parking is only for a running slice: between slices (in an event handler) the
+// set goes straight into the pending levels, so the next slice starts with it, as it would
+// after the parked set's delivery, instead of running a whole slice without it (a program
+// woken from STOP would otherwise run on past the STOP before taking its interrupt).
 inline void update_irq_levels() {
   if (!(INTENA & int_inten)) {
     live_context.pending_levels = 0;
@@ -29,7 +32,7 @@ inline void update_irq_levels() {
   }
   if (requested == pending) return;
   const u32 mask = (live_context.sr >> 8) & 7;
-  if ((1u << mask) < requested) {
+  if ((1u << mask) < requested && (live_context.exec_state & es_running)) {
     deferred_irq_levels = requested;
     slice_cycles_left = 24;
   } else {
