@@ -45,7 +45,8 @@ const departure control_b_departures[] = {
     {.family = "CHK", .mask = 0xF1C0, .match = 0x4180, .may_differ = field::cycles,
      .reason = "a failing CHK charges its own 10 plus the operand time after the 40 of the exception entry",
      .applies = takes_vector_6},
-    {.family = "CHK", .mask = 0xF1C0, .match = 0x4180, .may_differ = field::flag_c | field::flag_v | field::flag_z | field::memory,
+    {.family = "CHK", .mask = 0xF1C0, .match = 0x4180,
+     .may_differ = field::flag_c | field::flag_v | field::flag_z | field::memory,
      .reason = "CHK changes N only, and only when it traps; C, V and Z keep their values, also in the stacked SR",
      .applies = changes_cvz},
     {.family = "BCHG", .mask = 0xF0F8, .match = 0x0040, .may_differ = field::cycles,
@@ -60,10 +61,12 @@ const departure control_b_departures[] = {
     {.family = "BTST", .mask = 0xF1FF, .match = 0x013C, .may_differ = field::cycles,
      .reason = "BTST Dn,#imm charges 4 plus the 4 of a byte immediate operand"},
     {.family = "MOVEM.w", .mask = 0xFB80, .match = 0x4880, .may_differ = field::cycles,
-     .reason = "MOVEM charges one word operand's address time on top of its published time, except with (An)+ and -(An)",
+     .reason = "MOVEM charges one word operand's address time on top of its published time, "
+               "except with (An)+ and -(An)",
      .applies = movem_fixed_address},
     {.family = "MOVEM.l", .mask = 0xFB80, .match = 0x4880, .may_differ = field::cycles,
-     .reason = "MOVEM charges one long operand's address time on top of its published time, except with (An)+ and -(An)",
+     .reason = "MOVEM charges one long operand's address time on top of its published time, "
+               "except with (An)+ and -(An)",
      .applies = movem_fixed_address},
     {.family = "ADD.l", .mask = 0xF1F8, .match = 0x5088, .may_differ = field::cycles,
      .reason = "ADDQ.L to an address register charges 8, as the word form does"},
@@ -94,7 +97,8 @@ void count_departures_used(const vector_case &c, const std::string &family, cons
   for (const departure &d : departures) {
     if (family != d.family || (c.opcode() & d.mask) != d.match) continue;
     if ((d.may_differ & o.differing) == 0 || (d.applies && !d.applies(c))) continue;
-    auto it = std::find_if(r.departures.begin(), r.departures.end(), [&](const departure_use &u) { return u.rule == &d; });
+    auto it = std::find_if(r.departures.begin(), r.departures.end(),
+                           [&](const departure_use &u) { return u.rule == &d; });
     if (it == r.departures.end())
       r.departures.push_back({&d, 1});
     else

@@ -11,7 +11,8 @@ template <class T>
 constexpr int lea_cycles() {
   if constexpr (std::is_same_v<T, ea::ind>) return 4;
   if constexpr (std::is_same_v<T, ea::disp> || std::is_same_v<T, ea::absw> || std::is_same_v<T, ea::pcdisp>) return 8;
-  if constexpr (std::is_same_v<T, ea::index> || std::is_same_v<T, ea::absl> || std::is_same_v<T, ea::pcindex>) return 12;
+  if constexpr (std::is_same_v<T, ea::index> || std::is_same_v<T, ea::absl> || std::is_same_v<T, ea::pcindex>)
+    return 12;
   return 0;
 }
 
