@@ -1,0 +1,282 @@
+// Disk change files: a write comes back at the next load of the same image, saving waits
+// eight checks, saving off writes and reads nothing, hostile change files are refused whole,
+// and no change is lost on shut-down, a new image, an undone change or a failed save.
+#include "floppy_fixture.h"
+
+namespace floppy_test {
+namespace {
+
+class ChangeFile : public floppy_fixture {
+ protected:
+  void *open_adf(u32 salt = 0) {
+    if (!file_exists(path("disk.adf"))) write_file(path("disk.adf"), adf_bytes(adf_size, salt));
+    return diskfile_open(path("disk.adf").c_str(), "rb");
+  }
+  static void write_block(void *h, u32 block, u8 fill) {
+    u8 data[512];
+    std::memset(data, fill, sizeof data);
+    ASSERT_EQ(diskfile_seek(h, static_cast<long>(block * 512), 0), 0);
+    ASSERT_EQ(diskfile_write(data, 1, 512, h), 512u);
+  }
+  static void checks(int slot, int n) {
+    for (int i = 0; i < n; i++) diskfile_save_changes(slot);
+  }
+};
+
+TEST_F(ChangeFile, OneSectorWrittenComesBackAtTheNextLoad) {
+  void *h = open_adf();
+  ASSERT_NE(h, nullptr);
+  write_block(h, 37, 0xC3);
+  std::string name = change_name_of(0);
+  checks(0, 7);
+  EXPECT_FALSE(file_exists(name));  // the delay runs for seven checks
+  checks(0, 1);
+  ASSERT_TRUE(file_exists(name));
+  EXPECT_EQ(diskfile[0].dirty, 0u);
+  bytes list = inflate_change_file(name);
+  ASSERT_EQ(list.size(), change_record_bytes);
+  EXPECT_EQ(list[0], 37);
+  EXPECT_EQ(list[4], 0xC3);
+  EXPECT_FALSE(file_exists(name + ".new"));
+
+  diskfile_close(h);
+  diskfile_reset();
+  h = open_adf();
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(diskfile[0].image_buffer[37 * 512 + 100], 0xC3);
+  EXPECT_EQ(diskfile[0].last_saved_checksum, image_checksum(diskfile[0].image_buffer, diskfile_capacity));
+  // The name comes from the image as loaded, so it stays the same.
+  EXPECT_EQ(change_name_of(0), name);
+}
+
+TEST_F(ChangeFile, EachNewFileHoldsEveryChangeSinceTheImageWasLoaded) {
+  void *h = open_adf();
+  write_block(h, 3, 0x11);
+  checks(0, 8);
+  diskfile_close(h);
+  diskfile_reset();
+  h = open_adf();
+  write_block(h, 900, 0x22);
+  checks(0, 8);
+  bytes list = inflate_change_file(change_name_of(0));
+  ASSERT_EQ(list.size(), 2 * change_record_bytes);
+  EXPECT_EQ(list[0], 3);
+  EXPECT_EQ(list[change_record_bytes] | list[change_record_bytes + 1] << 8, 900);
+}
+
+TEST_F(ChangeFile, WritingBackTheOldContentsYieldsNoFile) {
+  void *h = open_adf();
+  bytes old(diskfile[0].image_buffer + 5 * 512, diskfile[0].image_buffer + 6 * 512);
+  write_block(h, 5, 0x77);
+  diskfile_seek(h, 5 * 512, 0);
+  diskfile_write(old.data(), 1, 512, h);
+  checks(0, 8);
+  EXPECT_FALSE(file_exists(change_name_of(0)));
+}
+
+TEST_F(ChangeFile, UndoingEveryChangeRemovesTheOlderFile) {
+  void *h = open_adf();
+  bytes old(diskfile[0].image_buffer + 5 * 512, diskfile[0].image_buffer + 6 * 512);
+  write_block(h, 5, 0x77);
+  checks(0, 8);
+  std::string name = change_name_of(0);
+  ASSERT_TRUE(file_exists(name));
+  diskfile_close(h);
+  diskfile_reset();
+  h = open_adf();
+  ASSERT_EQ(diskfile[0].image_buffer[5 * 512], 0x77);
+  diskfile_seek(h, 5 * 512, 0);
+  diskfile_write(old.data(), 1, 512, h);
+  checks(0, 8);
+  EXPECT_FALSE(file_exists(name));
+  diskfile_close(h);
+  diskfile_reset();
+  open_adf();
+  EXPECT_EQ(diskfile[0].image_buffer[5 * 512], old[0]);
+}
+
+TEST_F(ChangeFile, WithSavingOffNothingIsReadOrWritten) {
+  void *h = open_adf();
+  write_block(h, 1, 0x99);
+  checks(0, 8);
+  std::string name = change_name_of(0);
+  ASSERT_TRUE(file_exists(name));
+  diskfile_close(h);
+  diskfile_reset();
+
+  opt_save_disks = 0;
+  h = open_adf();
+  EXPECT_NE(diskfile[0].image_buffer[512], 0x99);  // not applied
+  write_block(h, 2, 0x55);
+  checks(0, 20);
+  diskfile_free_all();
+  bytes list = inflate_change_file(name);
+  EXPECT_EQ(list.size(), change_record_bytes);  // the file from before, untouched
+}
+
+TEST_F(ChangeFile, TwoImagesKeepSeparateFiles) {
+  write_file(path("a.adf"), adf_bytes(adf_size, 1));
+  write_file(path("b.adf"), adf_bytes(adf_size, 0x80));
+  void *a = diskfile_open(path("a.adf").c_str(), "rb");
+  void *b = diskfile_open(path("b.adf").c_str(), "rb");
+  ASSERT_NE(change_name_of(0), change_name_of(1));
+  write_block(a, 10, 0xAA);
+  write_block(b, 20, 0xBB);
+  checks(0, 8);
+  checks(1, 8);
+  EXPECT_EQ(inflate_change_file(change_name_of(0))[0], 10);
+  EXPECT_EQ(inflate_change_file(change_name_of(1))[0], 20);
+}
+
+TEST_F(ChangeFile, PendingChangesAreSavedAtShutDown) {
+  void *h = open_adf();
+  write_block(h, 44, 0x66);
+  checks(0, 2);
+  std::string name = change_name_of(0);
+  diskfile_free_all();  // shut-down and the menu's Exit
+  bytes list = inflate_change_file(name);
+  ASSERT_EQ(list.size(), change_record_bytes);
+  EXPECT_EQ(list[0], 44);
+}
+
+TEST_F(ChangeFile, PendingChangesAreSavedBeforeAnotherImageTakesTheSlot) {
+  void *h = open_adf();
+  write_block(h, 45, 0x67);
+  std::string name = change_name_of(0);
+  diskfile_close(h);
+  write_file(path("other.adf"), adf_bytes(adf_size, 7));
+  ASSERT_NE(diskfile_open(path("other.adf").c_str(), "rb"), nullptr);
+  EXPECT_EQ(inflate_change_file(name).size(), change_record_bytes);
+}
+
+TEST_F(ChangeFile, AFailedSaveIsTriedAgain) {
+  void *h = open_adf();
+  write_block(h, 46, 0x68);
+  std::string name = change_name_of(0);
+  ASSERT_EQ(mkdir(name.c_str(), 0700), 0);  // the file cannot replace a folder
+  checks(0, 8);
+  EXPECT_EQ(diskfile[0].dirty, 0u);
+  EXPECT_FALSE(file_exists(name + ".new"));
+  ASSERT_EQ(rmdir(name.c_str()), 0);
+  floppy_save_all_changes();
+  EXPECT_EQ(inflate_change_file(name).size(), change_record_bytes);
+}
+
+TEST_F(ChangeFile, ChangesToEveryBlockStillFitTheList) {
+  void *h = open_adf();
+  for (u32 k = 0; k < adf_size / 512; k++) write_block(h, k, static_cast<u8>(k * 7 + 1));
+  checks(0, 8);
+  bytes list = inflate_change_file(change_name_of(0));
+  EXPECT_EQ(list.size(), (adf_size / 512) * change_record_bytes);
+}
+
+// --- Hostile change files: each is refused whole and the image loads unchanged ---
+
+struct hostile_case {
+  const char *name;
+  bytes (*make)();
+  bool removed;
+};
+
+bytes good_list() {
+  bytes l = change_record(1, 0x41);
+  bytes r = change_record(2, 0x42);
+  l.insert(l.end(), r.begin(), r.end());
+  return l;
+}
+
+std::vector<hostile_case> hostile_cases() {
+  return {
+      {"length_beyond_bound",
+       [] {
+         bytes f = change_file_bytes(good_list());
+         f[3] = 0x7F;
+         return f;
+       },
+       false},
+      {"length_zero", [] { return bytes{0, 0, 0, 0}; }, false},
+      {"short_header", [] { return bytes{1, 0}; }, false},
+      {"truncated_stream", [] { return change_file_bytes(good_list(), 50); }, false},
+      {"corrupt_stream",
+       [] {
+         bytes f = change_file_bytes(good_list());
+         for (std::size_t i = 6; i < f.size(); i++) f[i] ^= 0x5A;
+         return f;
+       },
+       true},
+      {"partial_record",
+       [] {
+         bytes l = good_list();
+         l.resize(l.size() - 100);
+         return change_file_bytes(l);
+       },
+       false},
+      {"block_beyond_disk",
+       [] {
+         bytes l = good_list();
+         bytes r = change_record(adf_size / 512, 0x43);
+         l.insert(l.end(), r.begin(), r.end());
+         return change_file_bytes(l);
+       },
+       false},
+      {"block_beyond_buffer",
+       [] {
+         bytes l = good_list();
+         bytes r = change_record(0x01000000, 0x44);
+         l.insert(l.begin(), r.begin(), r.end());
+         return change_file_bytes(l);
+       },
+       false},
+  };
+}
+
+class HostileChangeFile : public ChangeFile, public ::testing::WithParamInterface<hostile_case> {};
+
+TEST_P(HostileChangeFile, IsNotAppliedAtAll) {
+  bytes adf = adf_bytes(adf_size, 4);
+  write_file(path("disk.adf"), adf);
+  void *h = open_adf();
+  std::string name = change_name_of(0);
+  diskfile_close(h);
+  diskfile_reset();
+  write_file(name, GetParam().make());
+
+  h = open_adf();
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(std::memcmp(diskfile[0].image_buffer, adf.data(), adf_size), 0);
+  EXPECT_EQ(file_exists(name), !GetParam().removed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, HostileChangeFile, ::testing::ValuesIn(hostile_cases()),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(ChangeFile, AValidHandMadeFileIsApplied) {
+  void *h = open_adf();
+  std::string name = change_name_of(0);
+  diskfile_close(h);
+  diskfile_reset();
+  write_file(name, change_file_bytes(good_list()));
+  open_adf();
+  EXPECT_EQ(diskfile[0].image_buffer[512], 0x41);
+  EXPECT_EQ(diskfile[0].image_buffer[1024 + 511], 0x42);
+}
+
+TEST_F(ChangeFile, ListValidation) {
+  bytes l = good_list();
+  EXPECT_TRUE(change_list_valid(l.data(), static_cast<u32>(l.size()), adf_size));
+  EXPECT_TRUE(change_list_valid(l.data(), 0, adf_size));
+  EXPECT_FALSE(change_list_valid(l.data(), static_cast<u32>(l.size()) - 1, adf_size));
+  EXPECT_FALSE(change_list_valid(l.data(), static_cast<u32>(l.size()), 1024));  // block 2 is past a 2-block image
+  EXPECT_TRUE(change_list_valid(l.data(), static_cast<u32>(l.size()), 1025));
+}
+
+TEST_F(ChangeFile, DiffStopsAtTheListCapacity) {
+  bytes image(8 * 512, 1), loaded(8 * 512, 2), list(3 * change_record_bytes + 10, 0xEE);
+  u32 m = diff_blocks(image.data(), 8 * 512, list.data(), loaded.data(), 3 * change_record_bytes + 5);
+  EXPECT_GT(m, 3 * change_record_bytes + 5);  // too many changes for the list
+  EXPECT_EQ(list[3 * change_record_bytes + 5], 0xEE);
+  EXPECT_EQ(diff_blocks(image.data(), 8 * 512, list.data(), image.data(), 3 * change_record_bytes), 0u);
+}
+
+}  // namespace
+}  // namespace floppy_test
