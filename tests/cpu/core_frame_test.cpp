@@ -112,7 +112,7 @@ TEST_F(CoreFrame, TraceTakesOneExceptionAfterTheFirstInstructionOfASlice) {
   // One traced instruction, then the trace exception, then the rest of the whole budget in
   // the handler: the traced instruction's own cycles are not counted.
   EXPECT_EQ(ram_read_long(live_context.regs[reg_a7] + 2), 0x1002u);
-  EXPECT_EQ(ram_read_word(live_context.regs[reg_a7]), 0xA700);
+  EXPECT_EQ(ram_read_word(live_context.regs[reg_a7]), 0xA704);  // the move set Z
   EXPECT_EQ(live_context.sr & 0x8000, 0);
   EXPECT_TRUE(live_context.exec_state & es_trace_taken);
   // 40 reloaded, 34 for the exception, then two moves of 4 in the handler.
@@ -197,7 +197,9 @@ TEST_F(CoreFrame, MovecInRomSpaceRequestsTheQuit) {
 TEST_F(CoreFrame, LineFWordOutsideRomSpaceRaisesVector11) {
   put_words(0x1000, {0xFF0D, 0x0003});
   put_long(11 * 4, 0x6000);
-  EXPECT_EQ(cycles_of(1), 8u);
+  // The hook performs the exception and ends the slice: the budget counts whole, plus
+  // the raising handler's own 4.
+  EXPECT_EQ(cycles_of(1), 5u);
   EXPECT_EQ(live_context.pc, 0x6000u);
   EXPECT_EQ(ram_read_long(live_context.regs[reg_a7] + 2), 0x1000u);
 }
