@@ -65,11 +65,26 @@ u32 rec_read_word(u32 a) {
   accesses.push_back({'r', 2, a, v});
   return v;
 }
+// What a write routine sees of the processor while it runs.
+struct write_view {
+  u32 pc;
+  u32 nonzero, negative, carry, overflow;
+};
+std::vector<write_view> write_views;
+bool end_slice_on_write = false;
+
+void note_write() {
+  write_views.push_back({current_pc(), nonzero_word, negative_word, carry_word, overflow_word});
+  if (end_slice_on_write) slice_cycles_left = 0;
+}
+
 void rec_write_byte(u32 a, u32 v) {
+  note_write();
   accesses.push_back({'w', 1, a, v});
   rec_memory[a & 0xFFFF] = static_cast<u8>(v);
 }
 void rec_write_word(u32 a, u32 v) {
+  note_write();
   accesses.push_back({'w', 2, a, v});
   rec_memory[a & 0xFFFF] = static_cast<u8>(v >> 8);
   rec_memory[(a + 1) & 0xFFFF] = static_cast<u8>(v);
@@ -94,6 +109,8 @@ class ControlA : public ::testing::Test {
     std::fill(other_words.begin(), other_words.end(), 0);
     std::memset(rec_memory, 0, sizeof rec_memory);
     accesses.clear();
+    write_views.clear();
+    end_slice_on_write = false;
     init_core_memory_map(&flat_bank);
     for (unsigned p = 0; p < 256; p++) {
       bank_page_table[p] = &flat_bank;
@@ -222,6 +239,93 @@ TEST_F(ControlA, BankAccessesComeInTheirOrderWithTheirValues) {
     EXPECT_EQ(run_one(), k.cycles) << k.what;
     EXPECT_EQ(accesses, k.expected) << k.what;
     for (const reg_value &r : k.regs_after) EXPECT_EQ(live_context.regs[r.index], r.value) << k.what;
+  }
+}
+
+TEST_F(ControlA, AWriteSeesTheFlagsAndThePcPastEveryExtensionWord) {
+  put_code(code_at, {0x33FC, 0x8000, 0x0020, 0x0010});  // MOVE.W #0x8000,(0x200010).L
+  carry_word = overflow_word = 0x1FF;
+  run_one();
+  ASSERT_EQ(write_views.size(), 1u);
+  EXPECT_EQ(write_views[0].pc, code_at + 8);
+  EXPECT_TRUE(write_views[0].negative & 0x80);
+  EXPECT_NE(write_views[0].nonzero, 0u);
+  EXPECT_EQ(write_views[0].carry & 0x100, 0u);
+  EXPECT_EQ(write_views[0].overflow & 0x80, 0u);
+  EXPECT_EQ(accesses, (std::vector<access>{{'w', 2, rec + 0x10, 0x8000}}));
+}
+
+struct slice_end_case {
+  const char *what;
+  std::vector<u16> code;
+  unsigned writes;
+  s32 cost;
+};
+
+// A write routine that ends the slice (the counter set to 0) does not stop the instruction:
+// its other writes still happen and its charge is taken from the changed counter.
+TEST_F(ControlA, AWriteThatEndsTheSliceLeavesTheCounterAtMinusTheCharge) {
+  const slice_end_case cases[] = {
+      {"MOVE.L D0,(A0)", {0x2080}, 2, 12},
+      {"MOVE.W D0,(A0)", {0x3080}, 1, 8},
+      {"CLR.W (A0)", {0x4250}, 1, 12},
+      {"NEG.L (A0)", {0x4490}, 2, 20},
+      {"ADDI.L #1,(A0)", {0x0690, 0x0000, 0x0001}, 2, 28},
+      {"NBCD (A0)", {0x4810}, 1, 12},
+      {"MOVEP.L D0,(0,A0)", {0x01C8, 0x0000}, 4, 32},
+      {"JSR (A1)", {0x4E91}, 2, 16},
+      {"LINK A6,#0", {0x4E56, 0x0000}, 2, 16},
+  };
+  for (const slice_end_case &k : cases) {
+    SetUp();
+    put_code(code_at, k.code);
+    live_context.regs[d0] = 0x12345678;
+    live_context.regs[a0] = rec + 0x100;
+    live_context.regs[a1] = 0x3000;
+    live_context.regs[a7] = rec + 0x200;
+    rec_memory[0x100] = 0x45;  // NBCD writes only a result from a non-zero operand
+    end_slice_on_write = true;
+    const u32 before = live_context.total_cycles;
+    core_execute(100);
+    EXPECT_EQ(write_views.size(), k.writes) << k.what;
+    // The slice counts its budget and the charge below 0.
+    EXPECT_EQ(live_context.total_cycles - before, 100u + static_cast<u32>(k.cost)) << k.what;
+  }
+}
+
+struct halting_case {
+  u16 word;
+  s32 counter;
+};
+
+TEST_F(ControlA, ByteMovesFromAnAddressRegisterHaltTouchingNothing) {
+  const halting_case cases[] = {
+      {0x1008, -4},   // MOVE.B A0,D0
+      {0x1088, -8},   // (A0)
+      {0x1EC8, -8},   // (A7)+
+      {0x1108, -8},   // -(A0)
+      {0x1148, -12},  // (d16,A0)
+      {0x1188, -14},  // (d8,A0,Xn)
+      {0x11C8, -12},  // (xxx).W
+      {0x13C8, -16},  // (xxx).L
+  };
+  for (const halting_case &k : cases) {
+    SetUp();
+    put_code(code_at, {k.word, 0x0020, 0x0010, 0x7001});
+    live_context.regs[a0] = rec + 0x10;
+    live_context.regs[d0] = 0x11111111;
+    live_context.sr = 0x2704;
+    const u32 before = live_context.total_cycles;
+    EXPECT_EQ(core_execute(10), 0);
+    EXPECT_TRUE(live_context.exec_state & es_halted) << std::hex << k.word;
+    EXPECT_EQ(live_context.total_cycles - before, static_cast<u32>(10 - k.counter)) << std::hex << k.word;
+    EXPECT_EQ(live_context.pc, code_at + 2) << std::hex << k.word;  // no extension word taken
+    EXPECT_EQ(live_context.regs[d0], 0x11111111u);
+    EXPECT_EQ(live_context.regs[a0], rec + 0x10);
+    EXPECT_EQ(live_context.regs[a7], 0x8000u);
+    EXPECT_EQ(live_context.sr, 0x2704);
+    EXPECT_TRUE(accesses.empty()) << std::hex << k.word;
+    EXPECT_EQ(core_execute(10), -1);
   }
 }
 
