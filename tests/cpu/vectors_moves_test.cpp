@@ -1,0 +1,43 @@
+// MOVE, MOVEA and MOVEQ against the published single-instruction 68000 cases: every case
+// whose opcode word reaches a built handler and that takes no address error on the 68000
+// must match its final registers, SR, PC, memory and length.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <span>
+
+#include "vector_checker.h"
+
+namespace {
+
+// The data-movement handlers charge the published times and move data as the 68000 does,
+// so their families have no departures. (The cases with an odd word or long address take
+// an address error on the 68000, which these handlers do not model; the checker reports
+// them apart.)
+constexpr std::span<const vectors::departure> move_departures{};
+
+class VectorsMoves : public ::testing::TestWithParam<const char *> {};
+
+TEST_P(VectorsMoves, BuiltFormsMatchThe68000) {
+  vectors::run_options options;
+  options.departures = move_departures;
+  options.keep_failures = 20;
+  const vectors::family_result r = vectors::run_family(VORNALI_VECTOR_DIR, GetParam(), options);
+  ASSERT_TRUE(r.loaded) << r.error;
+  ASSERT_GT(r.cases, 0u);
+  EXPECT_EQ(r.passed + r.failed + r.address_errors + r.skipped, r.cases);
+  EXPECT_EQ(r.failed, 0u) << vectors::summary_line(r) << "\n" << vectors::failure_report(r);
+  std::printf("%s\n%s", vectors::summary_line(r).c_str(), vectors::departure_report(r).c_str());
+  if (r.skipped) std::printf("  %u cases wait for handlers that are not built yet\n", r.skipped);
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, VectorsMoves,
+                         ::testing::Values("MOVE.b", "MOVE.w", "MOVE.l", "MOVE.q", "MOVEA.w", "MOVEA.l"),
+                         [](const ::testing::TestParamInfo<const char *> &info) {
+                           std::string name = info.param;
+                           for (char &ch : name)
+                             if (ch == '.') ch = '_';
+                           return name;
+                         });
+
+}  // namespace
