@@ -98,7 +98,8 @@ void register_byte_branch(u32 cc, opcode_handler handler, const char *name) {
 
 // The conditions of Bcc (2-15); 0 and 1 are BRA and BSR.
 #define BRANCH_CONDITIONS(X) \
-  X(2, hi) X(3, ls) X(4, cc) X(5, cs) X(6, ne) X(7, eq) X(8, vc) X(9, vs) X(10, pl) X(11, mi) X(12, ge) X(13, lt) X(14, gt) X(15, le)
+  X(2, hi) X(3, ls) X(4, cc) X(5, cs) X(6, ne) X(7, eq) X(8, vc) X(9, vs) \
+  X(10, pl) X(11, mi) X(12, ge) X(13, lt) X(14, gt) X(15, le)
 #define ALL_CONDITIONS(X) X(0, t) X(1, f) BRANCH_CONDITIONS(X)
 
 #define BCC_HANDLERS(CC, NAME)                                          \

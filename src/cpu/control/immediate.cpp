@@ -109,7 +109,8 @@ constexpr u32 size_bits = S::bytes == 1 ? 0x00 : S::bytes == 2 ? 0x40 : 0x80;
 }  // namespace cpu
 
 #define IMMEDIATE_OPERATIONS(X, ...) \
-  X(__VA_ARGS__, ori) X(__VA_ARGS__, andi) X(__VA_ARGS__, subi) X(__VA_ARGS__, addi) X(__VA_ARGS__, eori) X(__VA_ARGS__, cmpi)
+  X(__VA_ARGS__, ori) X(__VA_ARGS__, andi) X(__VA_ARGS__, subi) \
+  X(__VA_ARGS__, addi) X(__VA_ARGS__, eori) X(__VA_ARGS__, cmpi)
 #define IMMEDIATE_SIZES(X, OP) X(OP, b) X(OP, w) X(OP, l)
 
 #define IMMEDIATE_HANDLER(OP, SZ, DST)                                                       \

@@ -100,7 +100,8 @@ constexpr u32 size_bits = S::bytes == 1 ? 0x00 : S::bytes == 2 ? 0x40 : 0x80;
 
 // Instruction rows: name token, then the operation record.
 #define UNARY_OPERATIONS(X, ...) \
-  X(__VA_ARGS__, negx, negx) X(__VA_ARGS__, clr, clr) X(__VA_ARGS__, neg, neg) X(__VA_ARGS__, not, not_) X(__VA_ARGS__, tst, tst)
+  X(__VA_ARGS__, negx, negx) X(__VA_ARGS__, clr, clr) X(__VA_ARGS__, neg, neg) \
+  X(__VA_ARGS__, not, not_) X(__VA_ARGS__, tst, tst)
 #define UNARY_SIZES(X, NAME, OP) X(NAME, OP, b) X(NAME, OP, w) X(NAME, OP, l)
 
 #define UNARY_HANDLER(NAME, OP, SZ, DST) \
