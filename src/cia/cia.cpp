@@ -14,14 +14,15 @@ cia_state cia_b;
 u32 eclock_remainder;
 
 memory_bank cia_io_bank = {
-    cia_io_read_long,      cia_io_read_word,  cia_io_read_byte, cia_io_write_long, cia_io_write_word,
-    cia_io_write_byte,     fallback_host_address, no_range_check, nullptr,
+    cia_io_read_long,  cia_io_read_word,  cia_io_read_byte,      cia_io_write_long, cia_io_write_word,
+    cia_io_write_byte, fallback_host_address, no_range_check, nullptr,
 };
 
 namespace {
 
-// Accesses of the 8520 wait for the E clock: a chip access that does not start on an E-clock
-// edge is held until one tick (plus one colour clock of bus handover) has passed.
+// Accesses of the 8520 are keyed to the slow E clock: while the last catch-up left the
+// timers off an E-clock edge, an access is held for the rest of that tick and one colour
+// clock more.
 constexpr u32 eclock_wait_units = eclock_units + 512;
 
 constexpr u32 kickstart_real_size = 0x80000;
@@ -119,8 +120,9 @@ void rearm_timer_slot() {
   update_next_due_time();
 }
 
-// The E-clock wait at the start of every chip access: the machine runs on (events included)
-// to the next E-clock edge, then the timers are brought up to that moment.
+// The E-clock wait at the start of every chip access: the machine runs on through the wait
+// (every event slot due inside it fires at its time, also in the middle of an instruction),
+// then the timers are brought up to that moment.
 void eclock_sync() {
   if (eclock_remainder != 0) advance_machine_time(eclock_wait_units - eclock_remainder);
   catch_up_timers();
