@@ -28,9 +28,10 @@ void type_keys_once(int, int *direction, int *fire) {
 TEST(CiaKeysMachine, ProgramReadsPowerUpCodesThenTheKeys) {
   ASSERT_TRUE(harness::load_machine(harness::asm_program("cia_keys")));
   keys_typed = 0;
+  const auto installed_sampler = joystick_port_sampler;
   joystick_port_sampler = type_keys_once;
   const harness::run_result result = harness::run_frames(10);
-  joystick_port_sampler = nullptr;
+  joystick_port_sampler = installed_sampler;
 
   ASSERT_TRUE(result.program_left) << "five codes did not arrive in ten frames";
   EXPECT_EQ(harness::chip_long(0x0FFC), 5u);
