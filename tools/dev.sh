@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# Set-up, build, run and test of VORNALI on a Debian machine.
+#
+#   tools/dev.sh deps   install the packages the build and the tests need (only missing ones)
+#   tools/dev.sh build  deps, then a Release build
+#   tools/dev.sh run    build, then start the emulator in the run folder
+#   tools/dev.sh test   deps, then build and run every test in a Release build and in an
+#                       AddressSanitizer + UndefinedBehaviorSanitizer build
+#
+# VORNALI_BUILD_ROOT (default <repo>/build) holds the build folders; VORNALI_RUN_DIR (default
+# <repo>/run) is the folder the emulator runs in, with its data/ and disks/.
+set -euo pipefail
+
+repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build_root=${VORNALI_BUILD_ROOT:-$repo/build}
+run_dir=${VORNALI_RUN_DIR:-$repo/run}
+jobs=$(nproc 2>/dev/null || echo 8)
+
+packages=(
+  g++ make cmake pkg-config
+  libsdl1.2-dev libsdl-mixer1.2-dev zlib1g-dev libpng-dev
+  libgtest-dev binutils-m68k-linux-gnu
+  clang libclang-rt-14-dev
+  xvfb xdotool imagemagick
+)
+
+say() { printf '== %s\n' "$*"; }
+
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then
+    "$@"
+  elif command -v sudo >/dev/null 2>&1; then
+    sudo "$@"
+  else
+    echo "Installing packages needs root (or sudo): $*" >&2
+    exit 1
+  fi
+}
+
+deps() {
+  local missing=()
+  for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  if [ ${#missing[@]} -eq 0 ]; then
+    say "all packages present"
+    return
+  fi
+  say "installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  as_root apt-get update
+  as_root apt-get install -y --no-install-recommends "${missing[@]}"
+}
+
+# configure_and_build <folder> <cmake options...>
+configure_and_build() {
+  local dir=$1
+  shift
+  cmake -S "$repo" -B "$dir" "$@"
+  cmake --build "$dir" -j "$jobs"
+}
+
+build_release() { configure_and_build "$build_root/release" -DCMAKE_BUILD_TYPE=Release; }
+
+build_sanitize() {
+  configure_and_build "$build_root/sanitize" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORNALI_SANITIZE=ON
+}
+
+run_tests() {
+  local dir=$1
+  SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
+    ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1} \
+    UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1} \
+    ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 600
+}
+
+cmd_run() {
+  deps
+  build_release
+  mkdir -p "$run_dir/disks"
+  [ -e "$run_dir/data" ] || ln -s "$repo/data" "$run_dir/data"
+  say "starting the emulator in $run_dir"
+  cd "$run_dir"
+  exec "$build_root/release/vornali"
+}
+
+# Both builds are tested even when the first one's tests fail, so one run shows everything.
+cmd_test() {
+  local failed=0
+  deps
+  say "Release build"
+  build_release
+  say "Release tests"
+  run_tests "$build_root/release" || failed=1
+  say "AddressSanitizer + UndefinedBehaviorSanitizer build"
+  build_sanitize
+  say "sanitizer tests"
+  run_tests "$build_root/sanitize" || failed=1
+  if [ "$failed" -ne 0 ]; then
+    say "some tests failed"
+    return 1
+  fi
+  say "all tests passed"
+}
+
+case "${1:-}" in
+  deps) deps ;;
+  build) deps && build_release ;;
+  run) cmd_run ;;
+  test) cmd_test ;;
+  *)
+    echo "usage: $0 deps|build|run|test" >&2
+    exit 2
+    ;;
+esac
