@@ -22,7 +22,7 @@ u8 absent_drive_mask = 12;
 u8 last_prb;
 s32 disk_side;
 s32 step_direction;
-s32 step_level;
+s32 step_level = 1;  // the /STEP line rests high
 u16 DSKSYNC;
 u32 DSKPT;
 s32 disk_dma_state;
@@ -578,7 +578,7 @@ void floppy_init() {
   last_prb = 0;
   disk_side = 0;
   step_direction = 0;
-  step_level = 0;
+  step_level = 1;
   DSKSYNC = 0;
   DSKPT = 0;
   disk_dma_state = 0;

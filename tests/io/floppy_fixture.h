@@ -204,7 +204,8 @@ class floppy_fixture : public ::testing::Test {
 
   std::string path(const std::string &name) const { return folder_ + "/" + name; }
 
-  // Chip RAM of the given size, mapped over the first 32 pages as the memory map does.
+  // Chip RAM of the given size, put over the first 32 pages of the machine-side map (which
+  // disk DMA and the boot ROM's sector reads use); the processor's tables are not touched.
   void map_chip_ram(u32 size = 0x80000) {
     chip_memory_.assign(size, 0);
     saved_chip_ram_ = chip_ram;
@@ -214,12 +215,12 @@ class floppy_fixture : public ::testing::Test {
     chip_ram_mask = size - 1;
     chip_ram_allocated = size;
     chip_ram_bank.host_base = chip_ram;
-    map_bank_pages(&chip_ram_bank, 0, 32, size);
+    for (u32 page = 0; page < 32; page++) bank_page_table[page] = &chip_ram_bank;
     mapped_ = true;
   }
   void unmap_chip_ram() {
     if (!mapped_) return;
-    map_bank_pages(&unmapped_bank, 0, 32, 0);
+    for (u32 page = 0; page < 32; page++) bank_page_table[page] = &unmapped_bank;
     chip_ram = saved_chip_ram_;
     chip_ram_mask = saved_mask_;
     chip_ram_allocated = saved_allocated_;
