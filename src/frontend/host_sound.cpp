@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "chipset/audio.h"
+
 int machine_sound_live;
 
 namespace {
@@ -25,6 +27,7 @@ int probe_audio_output() {
   spec.callback = silence;
   if (SDL_OpenAudio(&spec, nullptr) < 0) return 0;
   SDL_CloseAudio();
+  audio_present = 1;
   return 1;
 }
 

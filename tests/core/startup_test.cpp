@@ -88,6 +88,12 @@ TEST(Shutdown, FreeingEmulatedMemoryLeavesEveryPointerNull) {
   romfile_forget();
 }
 
+TEST(ShutdownDeathTest, MissingEmulatedMemoryEndsTheProgramWithAMessage) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(emulated_memory_failed(0x100000, "chip RAM"), ::testing::ExitedWithCode(1),
+              "Unable to allocate 1048576 bytes for chip RAM");
+}
+
 // --- The platform stand-in ---
 
 TEST(Platform, ClockSettingIsRecorded) {
