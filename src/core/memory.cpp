@@ -125,12 +125,7 @@ int kick_range_check(u32 a, u32 size) { return static_cast<u64>(kick_offset(a)) 
 // Every page starts out unmapped, so a lookup through the tables never meets a null bank,
 // even before the memory is set up.
 struct page_table_start {
-  page_table_start() {
-    for (u32 p = 0; p < 65536; p++) {
-      bank_page_table[p] = &unmapped_bank;
-      page_host_base[p] = reinterpret_cast<uintptr_t>(&unmapped_bank) + 1;
-    }
-  }
+  page_table_start() { unmap_all_pages(); }
 } page_table_start_instance;
 
 // Where fallback_host_address points while no ROM area exists.
@@ -171,6 +166,13 @@ memory_bank extended_rom_bank = {
     extended_rom_region::ignore_write, extended_rom_region::ignore_write, extended_rom_region::ignore_write,
     extended_rom_region::host_address, extended_rom_region::range_check, nullptr,
 };
+
+void unmap_all_pages() {
+  for (u32 p = 0; p < 65536; p++) {
+    bank_page_table[p] = &unmapped_bank;
+    page_host_base[p] = reinterpret_cast<uintptr_t>(&unmapped_bank) + 1;
+  }
+}
 
 void map_bank_pages(memory_bank *bank, u32 first_page, u32 page_count, u32 real_size) {
   // A region bigger than its run of pages cannot be mapped there.

@@ -62,6 +62,8 @@ extern u32 extended_rom_size;
 extern u32 extended_rom_mask;
 
 void map_bank_pages(memory_bank *bank, u32 first_page, u32 page_count, u32 real_size);
+// Every page of the machine-side tables to unmapped_bank (the core's tables are not touched).
+void unmap_all_pages();
 u8 *fallback_host_address(u32 address);
 int no_range_check(u32 address, u32 size);
 void *host_alloc(std::size_t size);

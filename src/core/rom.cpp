@@ -67,10 +67,7 @@ void load_rom_area() {
 }
 
 void unmap_everything() {
-  for (u32 p = 0; p < 65536; p++) {
-    bank_page_table[p] = &unmapped_bank;
-    page_host_base[p] = reinterpret_cast<uintptr_t>(&unmapped_bank) + 1;
-  }
+  unmap_all_pages();
   init_core_memory_map(&unmapped_bank);
 }
 

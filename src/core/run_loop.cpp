@@ -38,19 +38,6 @@ void fire_due_slots() {
   }
 }
 
-// The nearest due time ahead, as an unsigned distance; with nothing armed, one unit
-// behind the clock (a whole wrap ahead).
-void recompute_next_due_time() {
-  u32 nearest = 0xFFFFFFFF;
-  for (unsigned i = 0; i < event_slot_count; i++) {
-    const event_slot &slot = event_slots[i];
-    if (!slot.armed) continue;
-    u32 d = slot.due_time - machine_time;
-    if (d < nearest) nearest = d;
-  }
-  next_due_time = machine_time + nearest;
-}
-
 void deliver_parked_levels_after_slice() {
   if (!deferred_irq_levels) return;
   live_context.pending_levels = static_cast<u8>(deferred_irq_levels);
@@ -105,7 +92,9 @@ void advance_machine_time(u32 n) {
     n -= next_due_time - machine_time;
     machine_time = next_due_time;
     fire_due_slots();
-    recompute_next_due_time();
+    // The nearest due time ahead as an unsigned distance; with nothing armed, one unit
+    // behind the clock (a whole wrap ahead).
+    update_next_due_time();
   }
   machine_time += n;
 }
