@@ -2,8 +2,7 @@
 #include "chipset/audio.h"
 #include "chipset/chipset.h"
 #include "core/machine.h"
-
-int start_machine_sound();
+#include "frontend/host_sound.h"
 
 namespace {
 constexpr u32 standard_sample_period = 41113;  // 44,100 samples per emulated second

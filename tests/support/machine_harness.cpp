@@ -82,8 +82,12 @@ bool load_machine_image(const std::vector<u8> &program, const machine_options &o
   // The program's start-up, in its order, without the host's screen, sound and menu.
   set_default_settings();
   std::snprintf(rom_path, sizeof rom_path, "%s", path.c_str());
-  disk_path_df0[0] = 0;
-  disk_path_df1[0] = 0;
+  if (options.df0.size() >= sizeof disk_path_df0 || options.df1.size() >= sizeof disk_path_df1) {
+    ADD_FAILURE() << "disk image path too long for the drive settings";
+    return false;
+  }
+  std::snprintf(disk_path_df0, sizeof disk_path_df0, "%s", options.df0.c_str());
+  std::snprintf(disk_path_df1, sizeof disk_path_df1, "%s", options.df1.c_str());
   sound_output_level = options.sound_output_level;
   frameskip_setting = options.frameskip_setting;
   frameskip_request = options.frameskip_setting;

@@ -18,6 +18,8 @@ struct machine_options {
   int cpu_speed = 0;           // normal speed: every line of every frame is visited
   int sound_output_level = 0;  // no sound output
   int frameskip_setting = 0;
+  std::string df0;  // disk images inserted at start-up (none when empty)
+  std::string df1;
 };
 
 // The path of an assembled test program: VORNALI_ASM_DIR "/<name>.bin".
