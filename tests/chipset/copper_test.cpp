@@ -275,6 +275,40 @@ TEST_F(CopperTest, SleepEndsAtThePredictedMoment) {
   EXPECT_TRUE(soft_requested());
 }
 
+TEST_F(CopperTest, LatchedDisplayMoveCountsAmongThePendingWrites) {
+  // The colour MOVE is latched, not yet written, when the copper falls asleep: a colour
+  // access must still wake it, although only sprite MOVEs follow.
+  put_words(list_a, {0x180, 0x0F00, 0x140, 0x1234, 0x142, 0x5678, 0x0001, 0xFFFE, intreq, soft, end1, end2});
+  start_copper(list_a);
+  advance_clocks(2);
+  ASSERT_EQ(copper_state, copper_move_slow);
+  ASSERT_EQ(event_slots[slot_copper].armed, 1u);
+  EXPECT_EQ(copper_write_classes, class_copper | class_colour | class_sprite);
+  EXPECT_EQ(copper_next_write_hpos, copper_hpos);
+  advance_to_hpos(10);
+  ASSERT_EQ(event_slots[slot_copper].armed, 1u);
+  const u32 asleep_at = copper_hpos;
+  reg_write(0x180, 0x0123);
+  EXPECT_EQ(asleep_at, 4u);
+  EXPECT_GE(copper_hpos, 10u) << "brought up to the processor's colour write first";
+}
+
+TEST_F(CopperTest, CopperDmaOffStopsIt) {
+  const u16 wait_80 = static_cast<u16>((line_number << 8) | 0x81);
+  put_words(list_a, {wait_80, 0xFFFE, intreq, soft, end1, end2});
+  start_copper(list_a);
+  advance_clocks(2);
+  ASSERT_EQ(event_slots[slot_copper].armed, 1u);
+  reg_write(0x096, 0x0080);
+  EXPECT_EQ(event_slots[slot_copper].armed, 0u);
+  EXPECT_EQ(copper_state, copper_stopped);
+  EXPECT_EQ(copper_active, 0);
+  EXPECT_FALSE(cpu_service_flags & service_copper);
+  to_line(line_number + 2);
+  EXPECT_FALSE(soft_requested());
+  EXPECT_EQ(copper_active, 0);
+}
+
 TEST_F(CopperTest, ReadsStayInsideChipRam) {
   // 1 MB of chip RAM: both lists are read through the chip RAM mask.
   put_words(0x0FF000, {intreq, soft, end1, end2});
