@@ -95,6 +95,7 @@ TEST_F(CopperTest, StepTiming) {
     u32 a = list_a;
     for (u16 w : c.list) put_words(a, {w}), a += 2;
     INTREQ = 0;
+    COP1LC = list_a;
     COP2LC = list_b;
     DMACON = 0x0280;
     copper_jump(0, 1);

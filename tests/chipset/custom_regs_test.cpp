@@ -19,6 +19,7 @@ class CustomRegsTest : public ChipsetTest {
 };
 
 TEST_F(CustomRegsTest, ByteWritesFillBothHalvesAndWidthsKeepTheirLowBits) {
+  bank_access_flags = 0;
   custom_io_write_byte(0xDFF080, 0x12);  // COP1LCH, even address
   custom_io_write_byte(0xDFF083, 0x34);  // COP1LCL, odd address
   EXPECT_EQ(COP1LC, 0x12123434u);
@@ -28,7 +29,9 @@ TEST_F(CustomRegsTest, ByteWritesFillBothHalvesAndWidthsKeepTheirLowBits) {
   EXPECT_EQ(COP2LC >> 16, 0x5678u);
   custom_io_write_long(0xDFF084, 0x00041001);  // COP2LCH then COP2LCL (bit 0 dropped)
   EXPECT_EQ(COP2LC, 0x00041000u);
-  EXPECT_EQ(bank_access_flags & 3, 3u);
+  EXPECT_EQ(bank_access_flags, 2u);
+  custom_io_read_word(0xDFF01C);
+  EXPECT_EQ(bank_access_flags, 3u);
 }
 
 TEST_F(CustomRegsTest, RegisterBlockRepeatsThroughTheBank) {
