@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -34,14 +35,26 @@ void count_frame() {
   if (++frames_seen >= frames_wanted && run_request <= 0) run_request = -1;
 }
 
-// One ROM file per test process, in a directory of its own.
+// One ROM file per test process, in a directory of its own that goes when the process ends.
+struct rom_file_place {
+  std::string dir;
+  std::string path;
+  rom_file_place() {
+    char name[] = "/tmp/vornali-harness-XXXXXX";
+    if (!mkdtemp(name)) return;
+    dir = name;
+    path = dir + "/kick.rom";
+  }
+  ~rom_file_place() {
+    if (dir.empty()) return;
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+  }
+};
+
 const std::string &rom_file_path() {
-  static std::string path = [] {
-    char dir[] = "/tmp/vornali-harness-XXXXXX";
-    if (!mkdtemp(dir)) return std::string();
-    return std::string(dir) + "/kick.rom";
-  }();
-  return path;
+  static rom_file_place place;
+  return place.path;
 }
 
 }  // namespace
