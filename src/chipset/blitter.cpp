@@ -40,6 +40,7 @@ u32 line_sign;
 
 u32 blit_mask_table[blit_mask_entries];
 blit_fill_entry blit_fill_table[256 * 4];
+u32 blit_fast_paths_on = 1;
 
 // Per row: lead-in length L, period P, the L lead-in entries, then the P repeated ones.
 const u8 blit_cycle_diagram[16][10] = {
@@ -216,9 +217,9 @@ void area_blit() {
   const u32 c = take_working_pointer(BLTCPT, BLTCON0 & bltcon0_use_c, bi.c_modulo, height, width, desc);
   const u32 d = take_working_pointer(BLTDPT, BLTCON0 & bltcon0_use_d, bi.d_modulo, height, width, desc);
 
-  const blit_fast_routine fast = blit_fill_on ? nullptr
-                                 : desc       ? blit_fast_descending[BLTCON0 & 0xFF]
-                                              : blit_fast_ascending[BLTCON0 & 0xFF];
+  const blit_fast_routine fast = blit_fill_on || !blit_fast_paths_on ? nullptr
+                                 : desc ? blit_fast_descending[BLTCON0 & 0xFF]
+                                        : blit_fast_ascending[BLTCON0 & 0xFF];
   if (fast)
     fast(a, b, c, d, bi);
   else if (desc)
