@@ -59,11 +59,14 @@ bool change_list_valid(const u8 *list, u32 length, u32 image_bytes) {
   return true;
 }
 
-void apply_blocks(u8 *image, const u8 *list, u32 length) {
+void apply_blocks(u8 *image, const u8 *list, u32 length, u32 image_bytes) {
+  if (image_bytes > change_max_blocks * change_block_bytes) image_bytes = change_max_blocks * change_block_bytes;
   for (u32 at = 0; at + change_record_bytes <= length; at += change_record_bytes) {
     u32 k = get_le32(list + at);
-    if (k >= change_max_blocks) continue;
-    std::memcpy(image + k * change_block_bytes, list + at + 4, change_block_bytes);
+    if (k >= change_max_blocks || k * change_block_bytes >= image_bytes) continue;
+    u32 n = image_bytes - k * change_block_bytes;
+    if (n > change_block_bytes) n = change_block_bytes;
+    std::memcpy(image + k * change_block_bytes, list + at + 4, n);
   }
 }
 
@@ -116,7 +119,7 @@ int apply_change_file(int n) {
     std::fprintf(stderr, "change file %s does not fit this disk, not applied\n", name);
     return 0;
   }
-  apply_blocks(s.image_buffer, diff_scratch, list_length);
+  apply_blocks(s.image_buffer, diff_scratch, list_length, s.size);
   return 1;
 }
 

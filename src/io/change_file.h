@@ -24,8 +24,9 @@ u32 image_checksum(const u8 *bytes, u32 n);
 // record that would pass list_capacity and then answers list_capacity + 1. Returns the
 // list's length in bytes.
 u32 diff_blocks(const u8 *image, u32 n, u8 *list, const u8 *loaded_copy, u32 list_capacity);
-// Copies each record's block into image; the list must have passed change_list_valid.
-void apply_blocks(u8 *image, const u8 *list, u32 length);
+// Copies each record's block into an image of image_bytes bytes; a block is cut at the
+// image's end (whatever lies beyond the image stays zero).
+void apply_blocks(u8 *image, const u8 *list, u32 length, u32 image_bytes);
 // A list is valid when its length is a multiple of a record and every block index lies
 // within an image of image_bytes bytes.
 bool change_list_valid(const u8 *list, u32 length, u32 image_bytes);

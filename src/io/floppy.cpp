@@ -46,7 +46,8 @@ namespace {
 constexpr u32 list_end = 0xFFFFFFFF;
 constexpr u16 adk_wordsync = 0x0400;
 constexpr u16 dma_disk_on = dma_master | dma_disk;
-constexpr int last_list_entry = 101;  // last index a byte or sync entry may use before its end mark
+constexpr int last_byte_entry = 101;  // byte_values[101] is the last; its end mark fits behind it
+constexpr int last_sync_entry = 100;  // sync_positions[101] is left for the end mark
 constexpr int last_word_entry = 48;   // further captured words overwrite this entry
 
 bool selected(int n) { return (select_mask & (1u << n)) == 0; }
@@ -139,7 +140,7 @@ void read_line(floppy_drive &d) {
       read_words[w] = shift_register >> 16;
       if (w < last_word_entry) w++;
     }
-    if ((bit_counter == 15 || bit_counter == 23 || bit_counter == 31) && k <= last_list_entry) {
+    if ((bit_counter == 15 || bit_counter == 23 || bit_counter == 31) && k <= last_byte_entry) {
       byte_values[k] = static_cast<u16>(((shift_register >> 8) & 0xFF) | 0x8000);
       byte_positions[k] = static_cast<u8>(bit_clock >> 8);
       last_byte_index = k;
@@ -152,7 +153,7 @@ void read_line(floppy_drive &d) {
       }
       disk_event_flags[bit_clock >> 8] |= 2;
       events = true;
-      if (j <= last_list_entry) {
+      if (j <= last_sync_entry) {
         sync_positions[j] = static_cast<s16>(bit_clock >> 8);
         last_sync_index = j;
         j++;

@@ -261,6 +261,20 @@ TEST_F(ChangeFile, AValidHandMadeFileIsApplied) {
   EXPECT_EQ(diskfile[0].image_buffer[1024 + 511], 0x42);
 }
 
+TEST_F(ChangeFile, LastPartialBlockIsCutAtTheImagesEnd) {
+  const u32 size = adf_size - 300;
+  write_file(path("disk.adf"), adf_bytes(size));
+  void *h = open_adf();
+  std::string name = change_name_of(0);
+  diskfile_close(h);
+  diskfile_reset();
+  write_file(name, change_file_bytes(change_record(size / 512, 0x7E)));
+  open_adf();
+  EXPECT_EQ(diskfile[0].image_buffer[size - 1], 0x7E);
+  EXPECT_EQ(diskfile[0].image_buffer[size], 0);
+  EXPECT_EQ(diskfile[0].image_buffer[(size / 512) * 512 + 511], 0);
+}
+
 TEST_F(ChangeFile, ListValidation) {
   bytes l = good_list();
   EXPECT_TRUE(change_list_valid(l.data(), static_cast<u32>(l.size()), adf_size));

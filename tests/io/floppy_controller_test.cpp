@@ -383,7 +383,7 @@ TEST_F(FloppyController, ShortRawTrackFullOfSyncsStaysWithinTheLineLists) {
   start_dma(0x8000 | 0x3FFE);
   for (int i = 0; i < 50; i++) {
     run_line();
-    ASSERT_LE(last_sync_index, 101);
+    ASSERT_LE(last_sync_index, 100);
     ASSERT_LE(last_byte_index, 101);
   }
   EXPECT_GT(DSKPT, buffer_at);
