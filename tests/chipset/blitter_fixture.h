@@ -161,6 +161,12 @@ class BlitterTest : public ::testing::Test {
     deferred_irq_levels = 0;
     run_request = 0;
     blit_fast_paths_on = 1;
+    // The blitter's registers and record survive machine resets; each test starts from
+    // zero ones.
+    blit_info = {};
+    BLTCON0 = BLTCON1 = 0;
+    BLTAPT = BLTBPT = BLTCPT = BLTDPT = 0;
+    line_bit_position = 0;
   }
 
   void TearDown() override {
