@@ -217,25 +217,6 @@ TEST_F(BlitterTest, EveryAddressStaysInsideChipRam) {
 
 // --- Area fill ---
 
-// A row filled word by word from its right end, each word from bit 0 up: every set bit of
-// the source is an edge that toggles "inside"; inside, a bit is set (inclusive) or flipped
-// (exclusive).
-std::vector<u16> reference_fill_row(const std::vector<u16> &row, bool inclusive, bool carry_in) {
-  std::vector<u16> out(row.size());
-  bool inside = carry_in;
-  for (std::size_t i = row.size(); i-- > 0;) {
-    u16 w = 0;
-    for (u32 bit = 0; bit < 16; bit++) {
-      const bool edge = (row[i] >> bit) & 1;
-      const bool result = inside ? (inclusive ? true : !edge) : edge;
-      if (result) w = static_cast<u16>(w | (1u << bit));
-      if (edge) inside = !inside;
-    }
-    out[i] = w;
-  }
-  return out;
-}
-
 struct fill_case {
   const char *name;
   bool inclusive, carry_in;
