@@ -102,6 +102,7 @@ void complete_or_postpone() {
     write_intreq_then_cia(reg_set_clr | int_blit);
     cpu_service_flags &= ~service_blitter_bus;
     event_slots[slot_blitter].armed = 0;
+    update_next_due_time();  // a register write may have done the blit inside a slice
   } else {
     arm_blitter_slot(blit_retry_delay);
   }
