@@ -13,69 +13,36 @@
 #include "core/memory.h"
 #include "cpu/core.h"
 #include "cpu/optable.h"
+#include "support/flat_ram.h"
 
 namespace {
 
-// A flat 16 MB RAM, and one page (0x500000) served by routines that record every write.
-std::vector<u16> ram_words(0x800000 + 0x10000);
-u8 *ram() { return reinterpret_cast<u8 *>(ram_words.data()); }
-
-u32 ram_read_word(u32 a) { return host_word(ram(), a & 0xFFFFFF); }
-u32 ram_read_long(u32 a) { return (ram_read_word(a) << 16) | ram_read_word(a + 2); }
-u32 ram_read_byte(u32 a) { return host_byte(ram(), a & 0xFFFFFF); }
-void ram_write_word(u32 a, u32 v) { host_word(ram(), a & 0xFFFFFF) = static_cast<u16>(v); }
-void ram_write_long(u32 a, u32 v) {
-  ram_write_word(a, v >> 16);
-  ram_write_word(a + 2, v);
-}
-void ram_write_byte(u32 a, u32 v) { host_byte(ram(), a & 0xFFFFFF) = static_cast<u8>(v); }
-
-memory_bank flat_bank = {ram_read_long, ram_read_word,  ram_read_byte, ram_write_long, ram_write_word,
-                         ram_write_byte, nullptr, nullptr, nullptr};
-
+// One page (0x500000) of the flat RAM is served by routines that record every write.
 constexpr u32 recorded_page = 0x50;
 std::vector<u32> recorded_values;
-u32 rec_read_word(u32 a) { return ram_read_word(a); }
-u32 rec_read_byte(u32 a) { return ram_read_byte(a); }
-u32 rec_read_long(u32 a) { return ram_read_long(a); }
+u32 rec_read_word(u32 a) { return rig::peek_w(a); }
+u32 rec_read_byte(u32 a) { return rig::peek_b(a); }
+u32 rec_read_long(u32 a) { return rig::peek_l(a); }
 void rec_write_word(u32 a, u32 v) {
   recorded_values.push_back(v);
-  ram_write_word(a, v);
+  rig::poke_w(a, static_cast<u16>(v));
 }
 void rec_write_byte(u32 a, u32 v) {
   recorded_values.push_back(v);
-  ram_write_byte(a, v);
+  rig::poke_b(a, static_cast<u8>(v));
 }
-void rec_write_long(u32 a, u32 v) { ram_write_long(a, v); }
+void rec_write_long(u32 a, u32 v) { rig::poke_l(a, v); }
 memory_bank recording_bank = {rec_read_long, rec_read_word,  rec_read_byte, rec_write_long, rec_write_word,
                               rec_write_byte, nullptr, nullptr, nullptr};
 
-constexpr u32 code = 0x1000;
+constexpr u32 code = FlatRamProcessor::start_pc;
 constexpr u16 sr_x = 0x10, sr_n = 0x08, sr_z = 0x04, sr_v = 0x02, sr_c = 0x01;
 
-class Arith : public ::testing::Test {
+class Arith : public FlatRamProcessor {
  protected:
   void SetUp() override {
-    flat_bank.host_base = ram();
-    std::fill(ram_words.begin(), ram_words.end(), 0);
-    init_core_memory_map(&flat_bank);
-    for (unsigned p = 0; p < 256; p++) {
-      bank_page_table[p] = &flat_bank;
-      map_bank_into_core(p, &flat_bank, 0);
-    }
+    FlatRamProcessor::SetUp();
     map_bank_into_core(recorded_page, &recording_bank, recorded_page);
-    core_init();
-    reset_registers();
-  }
-  static void reset_registers() {
-    cpu_context &c = live_context;
-    c.exec_state = 0;
-    c.pending_levels = 0;
-    for (u32 &r : c.regs) r = 0;
-    c.regs[reg_a7] = 0x8000;
-    c.regs[reg_inactive_sp] = 0x4000;
-    c.sr = 0x2700;
-    c.pc = code;
   }
   static u32 &d(unsigned n) { return live_context.regs[reg_d0 + n]; }
   static u32 &a(unsigned n) { return live_context.regs[reg_a0 + n]; }
@@ -83,15 +50,9 @@ class Arith : public ::testing::Test {
   static void set_ccr(u16 v) { live_context.sr = static_cast<u16>(0x2700 | v); }
   // Runs the instruction words placed at `code` and answers the cycles it took.
   static u32 run(std::initializer_list<u16> words) {
-    u32 at = code;
-    for (u16 w : words) {
-      ram_write_word(at, w);
-      at += 2;
-    }
+    put_words(code, words);
     live_context.pc = code;
-    const u32 before = live_context.total_cycles;
-    core_execute(1);
-    return live_context.total_cycles - before;
+    return cycles_of(1);
   }
 };
 
@@ -283,23 +244,23 @@ TEST_F(Arith, MemoryShiftsMatchTheReferenceByOnePosition) {
         const u16 want_ccr = static_cast<u16>(k.writes_x ? want.ccr : ((want.ccr & ~sr_x) | (x ? sr_x : 0)));
 
         a(2) = 0x2000;
-        ram_write_word(0x2000, w);
+        rig::poke_w(0x2000, w);
         set_ccr(x ? sr_x : 0);
         EXPECT_EQ(run({static_cast<u16>(0xE0D2 | fields)}), 12u);
-        EXPECT_EQ(ram_read_word(0x2000), want.value) << k.name << " " << std::hex << w;
+        EXPECT_EQ(rig::peek_w(0x2000), want.value) << k.name << " " << std::hex << w;
         EXPECT_EQ(ccr(), want_ccr) << k.name << " " << std::hex << w;
 
         a(2) = 0x3002;
-        ram_write_word(0x3000, w);
+        rig::poke_w(0x3000, w);
         set_ccr(x ? sr_x : 0);
         EXPECT_EQ(run({static_cast<u16>(0xE0E2 | fields)}), 14u);
         EXPECT_EQ(a(2), 0x3000u);
-        EXPECT_EQ(ram_read_word(0x3000), want.value);
+        EXPECT_EQ(rig::peek_w(0x3000), want.value);
 
-        ram_write_word(0x123456, w);
+        rig::poke_w(0x123456, w);
         set_ccr(x ? sr_x : 0);
         EXPECT_EQ(run({static_cast<u16>(0xE0F9 | fields), 0xFF12, 0x3456}), 20u);
-        EXPECT_EQ(ram_read_word(0x123456), want.value);
+        EXPECT_EQ(rig::peek_w(0x123456), want.value);
       }
     }
   }
@@ -376,9 +337,9 @@ TEST_F(Arith, ZeroDivideStacksTheAddressAfterTheExtensionWords) {
   };
   for (const auto &k : cases) {
     SetUp();
-    ram_write_long(5 * 4, 0x6000);
+    rig::poke_l(5 * 4, 0x6000);
     a(0) = 0x2000;
-    ram_write_word(0x2000, 0);
+    rig::poke_w(0x2000, 0);
     d(1) = 0x12345678;
     d(2) = 0xFFFF0000;  // the low word divides
     set_ccr(sr_n | sr_v | sr_c | sr_x);
@@ -387,8 +348,8 @@ TEST_F(Arith, ZeroDivideStacksTheAddressAfterTheExtensionWords) {
     EXPECT_EQ(live_context.pc, 0x6000u) << k.what;
     const u32 sp = a(7);
     EXPECT_EQ(sp, 0x8000u - 6) << k.what;
-    EXPECT_EQ(ram_read_long(sp + 2), k.next_pc) << k.what;
-    EXPECT_EQ(ram_read_word(sp) & 0x1F, sr_n | sr_v | sr_c | sr_x) << k.what;
+    EXPECT_EQ(rig::peek_l(sp + 2), k.next_pc) << k.what;
+    EXPECT_EQ(rig::peek_w(sp) & 0x1F, sr_n | sr_v | sr_c | sr_x) << k.what;
     EXPECT_EQ(d(1), 0x12345678u) << k.what;
     EXPECT_EQ(a(0), k.a0_after) << k.what;
     EXPECT_EQ(ccr(), sr_n | sr_v | sr_c | sr_x) << k.what;
@@ -460,10 +421,10 @@ TEST_F(Arith, BankRoutinesReceiveTheResultUncut) {
     a(0) = base + 0x101;
     a(1) = base + 0x201;
     if (k.opcode & 8) {
-      ram_write_byte(base + 0x100, k.memory);
-      ram_write_byte(base + 0x200, k.other);
+      rig::poke_b(base + 0x100, k.memory);
+      rig::poke_b(base + 0x200, k.other);
     } else {
-      ram_write_byte(base + 0x101, k.memory);
+      rig::poke_b(base + 0x101, k.memory);
     }
     set_ccr(k.x ? sr_x : 0);
     run({k.opcode});

@@ -10,33 +10,18 @@
 #include <vector>
 
 #include "core/memory.h"
-#include "core/rom.h"
 #include "cpu/core.h"
 #include "cpu/optable.h"
+#include "support/flat_ram.h"
 
 void op_rte();
 
 namespace {
 
-// Flat RAM for code and stacks (all 16 MB), a second host buffer for one page, and one page
-// (0x200000-0x20FFFF) served by routines that record every call.
-std::vector<u16> ram_words(0x800000 + 0x10000);
-u8 *ram() { return reinterpret_cast<u8 *>(ram_words.data()); }
-u32 ram_read_word(u32 a) { return host_word(ram(), a & 0xFFFFFF); }
-u32 ram_read_long(u32 a) { return (ram_read_word(a) << 16) | ram_read_word(a + 2); }
-u32 ram_read_byte(u32 a) { return host_byte(ram(), a & 0xFFFFFF); }
-void ram_write_word(u32 a, u32 v) { host_word(ram(), a & 0xFFFFFF) = static_cast<u16>(v); }
-void ram_write_long(u32 a, u32 v) {
-  ram_write_word(a, v >> 16);
-  ram_write_word(a + 2, v);
-}
-void ram_write_byte(u32 a, u32 v) { host_byte(ram(), a & 0xFFFFFF) = static_cast<u8>(v); }
-memory_bank flat_bank = {ram_read_long,  ram_read_word, ram_read_byte, ram_write_long, ram_write_word,
-                         ram_write_byte, nullptr,       nullptr,       nullptr};
-
+// The flat RAM holds code and stacks; a second host buffer backs one page, and one page
+// (0x200000-0x20FFFF) is served by routines that record every call.
 std::vector<u16> other_words(0x8000 + 0x8000);
-memory_bank other_bank = {ram_read_long,  ram_read_word, ram_read_byte, ram_write_long, ram_write_word,
-                          ram_write_byte, nullptr,       nullptr,       nullptr};
+memory_bank other_bank;
 
 constexpr u32 rec = 0x200000;  // the recorded page
 
@@ -98,49 +83,23 @@ memory_bank recording_bank = {rec_read_long, rec_read_word, rec_read_byte, rec_w
                               rec_write_byte, nullptr,       nullptr,       nullptr};
 
 constexpr unsigned d0 = 0, d1 = 1, a0 = 8, a1 = 9, a3 = 11, a6 = 14, a7 = 15;
-constexpr u32 code_at = 0x1000;
+constexpr u32 code_at = FlatRamProcessor::start_pc;
 
-class ControlA : public ::testing::Test {
+class ControlA : public FlatRamProcessor {
  protected:
   void SetUp() override {
-    flat_bank.host_base = ram();
+    FlatRamProcessor::SetUp();
+    other_bank = rig::flat_bank;
     other_bank.host_base = reinterpret_cast<u8 *>(other_words.data());
-    std::fill(ram_words.begin(), ram_words.end(), 0);
     std::fill(other_words.begin(), other_words.end(), 0);
     std::memset(rec_memory, 0, sizeof rec_memory);
     accesses.clear();
     write_views.clear();
     end_slice_on_write = false;
-    init_core_memory_map(&flat_bank);
-    for (unsigned p = 0; p < 256; p++) {
-      bank_page_table[p] = &flat_bank;
-      map_bank_into_core(p, &flat_bank, 0);
-    }
     map_bank_into_core(rec >> 16, &recording_bank, rec >> 16);
-    core_init();
-    rom_header_seen = 0;
-    cpu_context &c = live_context;
-    c.exec_state = 0;
-    c.pending_levels = 0;
-    for (unsigned i = 0; i < 7; i++) c.level_vectors[i] = static_cast<u8>(25 + i);
-    for (u32 &r : c.regs) r = 0;
-    c.regs[a7] = 0x8000;
-    c.regs[reg_inactive_sp] = 0x4000;
-    c.sr = 0x2700;
-    c.pc = code_at;
-  }
-  static void put_code(u32 at, const std::vector<u16> &words) {
-    for (u16 w : words) {
-      ram_write_word(at, w);
-      at += 2;
-    }
   }
   // Runs exactly one instruction and returns its cycles.
-  static u32 run_one() {
-    const u32 before = live_context.total_cycles;
-    core_execute(1);
-    return live_context.total_cycles - before;
-  }
+  static u32 run_one() { return cycles_of(1); }
 };
 
 // --- Bank accesses: order, addresses and the values handed to the write routines ---
@@ -232,7 +191,7 @@ TEST_F(ControlA, BankAccessesComeInTheirOrderWithTheirValues) {
   };
   for (const order_case &k : cases) {
     SetUp();
-    put_code(code_at, k.code);
+    put_words(code_at, k.code);
     for (const reg_value &r : k.regs) live_context.regs[r.index] = r.value;
     for (const byte_value &b : k.memory) rec_memory[b.address & 0xFFFF] = b.value;
     live_context.sr = k.sr;
@@ -243,7 +202,7 @@ TEST_F(ControlA, BankAccessesComeInTheirOrderWithTheirValues) {
 }
 
 TEST_F(ControlA, AWriteSeesTheFlagsAndThePcPastEveryExtensionWord) {
-  put_code(code_at, {0x33FC, 0x8000, 0x0020, 0x0010});  // MOVE.W #0x8000,(0x200010).L
+  put_words(code_at, {0x33FC, 0x8000, 0x0020, 0x0010});  // MOVE.W #0x8000,(0x200010).L
   carry_word = overflow_word = 0x1FF;
   run_one();
   ASSERT_EQ(write_views.size(), 1u);
@@ -278,7 +237,7 @@ TEST_F(ControlA, AWriteThatEndsTheSliceLeavesTheCounterAtMinusTheCharge) {
   };
   for (const slice_end_case &k : cases) {
     SetUp();
-    put_code(code_at, k.code);
+    put_words(code_at, k.code);
     live_context.regs[d0] = 0x12345678;
     live_context.regs[a0] = rec + 0x100;
     live_context.regs[a1] = 0x3000;
@@ -311,7 +270,7 @@ TEST_F(ControlA, ByteMovesFromAnAddressRegisterHaltTouchingNothing) {
   };
   for (const halting_case &k : cases) {
     SetUp();
-    put_code(code_at, {k.word, 0x0020, 0x0010, 0x7001});
+    put_words(code_at, {k.word, 0x0020, 0x0010, 0x7001});
     live_context.regs[a0] = rec + 0x10;
     live_context.regs[d0] = 0x11111111;
     live_context.sr = 0x2704;
@@ -330,16 +289,16 @@ TEST_F(ControlA, ByteMovesFromAnAddressRegisterHaltTouchingNothing) {
 }
 
 TEST_F(ControlA, MovepWrapsEachByteAddressAtTheTopOfTheAddressSpace) {
-  put_code(code_at, {0x01C8, 0x0000});  // MOVEP.L D0,(0,A0)
+  put_words(code_at, {0x01C8, 0x0000});  // MOVEP.L D0,(0,A0)
   live_context.regs[d0] = 0x11223344;
   live_context.regs[a0] = 0xFFFFFE;
   run_one();
-  EXPECT_EQ(ram_read_byte(0xFFFFFE), 0x11u);
-  EXPECT_EQ(ram_read_byte(0x000000), 0x22u);
-  EXPECT_EQ(ram_read_byte(0x000002), 0x33u);
-  EXPECT_EQ(ram_read_byte(0x000004), 0x44u);
-  EXPECT_EQ(ram_read_byte(0xFFFFFF), 0u);
-  EXPECT_EQ(ram_read_byte(0x000001), 0u);
+  EXPECT_EQ(rig::peek_b(0xFFFFFE), 0x11u);
+  EXPECT_EQ(rig::peek_b(0x000000), 0x22u);
+  EXPECT_EQ(rig::peek_b(0x000002), 0x33u);
+  EXPECT_EQ(rig::peek_b(0x000004), 0x44u);
+  EXPECT_EQ(rig::peek_b(0xFFFFFF), 0u);
+  EXPECT_EQ(rig::peek_b(0x000001), 0u);
 }
 
 // --- RTE: the whole SR, and the early end of the slice ---
@@ -366,8 +325,8 @@ TEST_F(ControlA, RteEndsTheSliceWithTheRestSetAsideWhenItUnmasksALevelOrSetsTrac
     split_sr(0x2700);
     rebase_pc(code_at + 2);
     live_context.regs[a7] = 0x7FFA;
-    ram_write_word(0x7FFA, k.popped_sr);
-    ram_write_long(0x7FFC, 0x3000);
+    rig::poke_w(0x7FFA, k.popped_sr);
+    rig::poke_l(0x7FFC, 0x3000);
     live_context.pending_levels = k.pending;
     live_context.exec_state = es_running | es_address_error | es_trace_pending | es_trace_taken;
     slice_cycles_left = 100;
@@ -389,10 +348,10 @@ TEST_F(ControlA, RteEndsTheSliceWithTheRestSetAsideWhenItUnmasksALevelOrSetsTrac
 }
 
 TEST_F(ControlA, RteToUserModeExchangesTheStackPointers) {
-  put_code(code_at, {0x4E73});
+  put_words(code_at, {0x4E73});
   live_context.regs[a7] = 0x7FFA;
-  ram_write_word(0x7FFA, 0x0000);
-  ram_write_long(0x7FFC, 0x3000);
+  rig::poke_w(0x7FFA, 0x0000);
+  rig::poke_l(0x7FFC, 0x3000);
   EXPECT_EQ(run_one(), 20u);
   EXPECT_EQ(live_context.regs[a7], 0x4000u);
   EXPECT_EQ(live_context.regs[reg_inactive_sp], 0x8000u);
@@ -401,12 +360,12 @@ TEST_F(ControlA, RteToUserModeExchangesTheStackPointers) {
 }
 
 TEST_F(ControlA, RteThatUnmasksALevelHasTheInterruptTakenAtOnce) {
-  put_code(code_at, {0x4E73});
-  put_code(0x3000, {0x7001, 0x7002});  // MOVEQ: must not run in this slice
-  ram_write_long(27 * 4, 0x5000);      // level 3 autovector
+  put_words(code_at, {0x4E73});
+  put_words(0x3000, {0x7001, 0x7002});  // MOVEQ: must not run in this slice
+  rig::poke_l(27 * 4, 0x5000);      // level 3 autovector
   live_context.regs[a7] = 0x7FFA;
-  ram_write_word(0x7FFA, 0x2000);
-  ram_write_long(0x7FFC, 0x3000);
+  rig::poke_w(0x7FFA, 0x2000);
+  rig::poke_l(0x7FFC, 0x3000);
   live_context.pending_levels = 0x08;
   const u32 before = live_context.total_cycles;
   core_execute(200);
@@ -415,20 +374,20 @@ TEST_F(ControlA, RteThatUnmasksALevelHasTheInterruptTakenAtOnce) {
   EXPECT_EQ(live_context.pc, 0x5000u);
   EXPECT_EQ(live_context.regs[d0], 0u);
   EXPECT_EQ((live_context.sr >> 8) & 7, 3u);
-  EXPECT_EQ(ram_read_long(live_context.regs[a7] + 2), 0x3000u);  // the interrupted PC
-  EXPECT_EQ(ram_read_word(live_context.regs[a7]), 0x2000u);      // the SR RTE installed
+  EXPECT_EQ(rig::peek_l(live_context.regs[a7] + 2), 0x3000u);  // the interrupted PC
+  EXPECT_EQ(rig::peek_w(live_context.regs[a7]), 0x2000u);      // the SR RTE installed
 }
 
 TEST_F(ControlA, RteInUserModeIsAPrivilegeViolationAtItsOwnAddress) {
-  put_code(code_at, {0x4E73});
-  ram_write_long(8 * 4, 0x6000);
+  put_words(code_at, {0x4E73});
+  rig::poke_l(8 * 4, 0x6000);
   live_context.sr = 0x0000;
   live_context.regs[a7] = 0x4000;  // user stack
   live_context.regs[reg_inactive_sp] = 0x8000;
   EXPECT_EQ(run_one(), 38u);
   EXPECT_EQ(live_context.pc, 0x6000u);
   EXPECT_EQ(live_context.regs[a7], 0x8000u - 6);
-  EXPECT_EQ(ram_read_long(0x8000 - 4), code_at);
+  EXPECT_EQ(rig::peek_l(0x8000 - 4), code_at);
   EXPECT_EQ(live_context.regs[reg_inactive_sp], 0x4000u);  // nothing popped
 }
 
@@ -454,8 +413,8 @@ TEST_F(ControlA, ConditionalByteBranchesDropBitZeroWhileBraAndBsrRaiseTheAddress
   };
   for (const byte_branch_case &k : cases) {
     SetUp();
-    put_code(code_at - 2, {0x4E71, k.word, 0x4E71, 0x4E71, 0x4E71});
-    ram_write_long(3 * 4, 0x6000);
+    put_words(code_at - 2, {0x4E71, k.word, 0x4E71, 0x4E71, 0x4E71});
+    rig::poke_l(3 * 4, 0x6000);
     live_context.sr = k.sr;
     const u32 before = live_context.total_cycles;
     core_execute(1);
@@ -464,11 +423,11 @@ TEST_F(ControlA, ConditionalByteBranchesDropBitZeroWhileBraAndBsrRaiseTheAddress
       EXPECT_TRUE(live_context.exec_state & es_address_error) << k.what;
       const u32 sp = live_context.regs[a7];
       const u32 target = code_at + 2 + static_cast<u32>(static_cast<s8>(k.word & 0xFF));
-      EXPECT_EQ(ram_read_word(sp), 0x0012u) << k.what;
-      EXPECT_EQ(ram_read_long(sp + 2), target) << k.what;  // access address
-      EXPECT_EQ(ram_read_long(sp + 10), target) << k.what;  // stacked PC
+      EXPECT_EQ(rig::peek_w(sp), 0x0012u) << k.what;
+      EXPECT_EQ(rig::peek_l(sp + 2), target) << k.what;  // access address
+      EXPECT_EQ(rig::peek_l(sp + 10), target) << k.what;  // stacked PC
       if ((k.word & 0xFF00) == 0x6100) {
-        EXPECT_EQ(ram_read_long(sp + 14), code_at + 2) << k.what;  // BSR's push
+        EXPECT_EQ(rig::peek_l(sp + 14), code_at + 2) << k.what;  // BSR's push
       }
     } else {
       EXPECT_FALSE(live_context.exec_state & es_address_error) << k.what;
@@ -481,9 +440,9 @@ TEST_F(ControlA, ByteBranchIntoAnotherPageRunsFromThatPagesMemory) {
   // Page 2 is served by another host buffer than page 1; a branch from the end of page 1
   // must continue in page 2's memory.
   map_bank_into_core(2, &other_bank, 2);
-  put_code(0x1FFFC, {0x6610});  // BNE.B +16 -> 0x2000E
+  put_words(0x1FFFC, {0x6610});  // BNE.B +16 -> 0x2000E
   host_word(other_bank.host_base, 0x000E) = 0x7005;  // MOVEQ #5,D0 in page 2
-  put_code(0x2000E, {0x7007});  // the flat buffer at the same offset holds MOVEQ #7,D0
+  put_words(0x2000E, {0x7007});  // the flat buffer at the same offset holds MOVEQ #7,D0
   live_context.pc = 0x1FFFC;
   core_execute(12);  // the branch (10) and, in the same slice, the MOVEQ (4)
   EXPECT_EQ(live_context.regs[d0], 5u);

@@ -11,24 +11,9 @@
 #include "core/memory.h"
 #include "cpu/core.h"
 #include "cpu/optable.h"
+#include "support/flat_ram.h"
 
 namespace {
-
-std::vector<u16> ram_words(0x800000 + 0x10000);  // 16 MB and a zeroed tail
-u8 *ram() { return reinterpret_cast<u8 *>(ram_words.data()); }
-
-u32 ram_read_word(u32 a) { return host_word(ram(), a & 0xFFFFFF); }
-u32 ram_read_long(u32 a) { return (ram_read_word(a) << 16) | ram_read_word(a + 2); }
-u32 ram_read_byte(u32 a) { return host_byte(ram(), a & 0xFFFFFF); }
-void ram_write_word(u32 a, u32 v) { host_word(ram(), a & 0xFFFFFF) = static_cast<u16>(v); }
-void ram_write_long(u32 a, u32 v) {
-  ram_write_word(a, v >> 16);
-  ram_write_word(a + 2, v);
-}
-void ram_write_byte(u32 a, u32 v) { host_byte(ram(), a & 0xFFFFFF) = static_cast<u8>(v); }
-
-memory_bank flat_bank = {ram_read_long, ram_read_word, ram_read_byte, ram_write_long, ram_write_word,
-                         ram_write_byte, nullptr,       nullptr,       nullptr};
 
 // A bank served by routines that log every access, with the value of one watched register
 // at the moment of the access. It is mapped over page 0x20.
@@ -83,9 +68,9 @@ void log_write_long(u32 a, u32 v) {
 memory_bank logging_bank = {log_read_long, log_read_word, log_read_byte, log_write_long, log_write_word,
                             log_write_byte, nullptr,       nullptr,       nullptr};
 
-constexpr u32 program_at = 0x1000;
-constexpr u32 ssp = 0x8000;
-constexpr u32 usp = 0x4000;
+constexpr u32 program_at = FlatRamProcessor::start_pc;
+constexpr u32 ssp = FlatRamProcessor::start_ssp;
+constexpr u32 usp = FlatRamProcessor::start_usp;
 constexpr u16 nop = 0x4E71;
 
 struct reg_value {
@@ -93,53 +78,26 @@ struct reg_value {
   u32 value;
 };
 
-class ControlB : public ::testing::Test {
+class ControlB : public FlatRamProcessor {
  protected:
   void SetUp() override {
-    flat_bank.host_base = ram();
-    std::fill(ram_words.begin(), ram_words.end(), 0);
+    FlatRamProcessor::SetUp();
     std::memset(logged_memory, 0, sizeof logged_memory);
     access_log.clear();
     watched_register = reg_a7;
-    init_core_memory_map(&flat_bank);
-    for (unsigned p = 0; p < 256; p++) {
-      bank_page_table[p] = &flat_bank;
-      map_bank_into_core(p, &flat_bank, 0);
-    }
     bank_page_table[logged_page] = &logging_bank;
     map_bank_into_core(logged_page, &logging_bank, logged_page);
-    core_init();
-    cpu_context &c = live_context;
-    c.exec_state = 0;
-    c.pending_levels = 0;
-    for (unsigned i = 0; i < 7; i++) c.level_vectors[i] = static_cast<u8>(25 + i);
-    for (u32 &r : c.regs) r = 0;
-    c.regs[reg_a7] = ssp;
-    c.regs[reg_inactive_sp] = usp;
-    c.sr = 0x2700;
-    c.pc = program_at;
     // Every vector points at its own run of NOPs at 0x10000 + vector * 0x100.
     for (u32 v = 0; v < 64; v++) {
-      ram_write_long(v * 4, 0x10000 + v * 0x100);
-      for (u32 a = 0; a < 0x100; a += 2) ram_write_word(0x10000 + v * 0x100 + a, nop);
-    }
-  }
-
-  static void put_words(u32 a, std::initializer_list<u16> words) {
-    for (u16 w : words) {
-      ram_write_word(a, w);
-      a += 2;
+      rig::poke_l(v * 4, 0x10000 + v * 0x100);
+      for (u32 a = 0; a < 0x100; a += 2) rig::poke_w(0x10000 + v * 0x100 + a, nop);
     }
   }
 
   // Puts a program at program_at, followed by NOPs.
   static void put_program(const std::vector<u16> &words) {
-    u32 a = program_at;
-    for (u16 w : words) {
-      ram_write_word(a, w);
-      a += 2;
-    }
-    for (u32 i = 0; i < 64; i++, a += 2) ram_write_word(a, nop);
+    put_words(program_at, words);
+    put_words(program_at + 2 * static_cast<u32>(words.size()), std::vector<u16>(64, nop));
   }
 
   // Runs the instruction at program_at as the dispatch loop would, inside a slice with the
@@ -156,14 +114,8 @@ class ControlB : public ::testing::Test {
     return budget - slice_cycles_left;
   }
 
-  static u32 cycles_of(s32 budget) {
-    const u32 before = live_context.total_cycles;
-    core_execute(budget);
-    return live_context.total_cycles - before;
-  }
-
-  static u32 stacked_pc() { return ram_read_long(live_context.regs[reg_a7] + 2); }
-  static u32 stacked_sr() { return ram_read_word(live_context.regs[reg_a7]); }
+  static u32 stacked_pc() { return rig::peek_l(live_context.regs[reg_a7] + 2); }
+  static u32 stacked_sr() { return rig::peek_w(live_context.regs[reg_a7]); }
 };
 
 // --- Status-register writes and the end of the slice ---
@@ -212,7 +164,7 @@ TEST_F(ControlB, StatusWritesEndTheSliceOnlyWhenAnInterruptOrTraceBecomesDue) {
     put_program(k.program);
     live_context.pending_levels = k.pending;
     live_context.regs[reg_a0] = 0x3002;
-    ram_write_word(0x3000, 0x2000);  // read by MOVE -(A0),SR
+    rig::poke_w(0x3000, 0x2000);  // read by MOVE -(A0),SR
     live_context.regs[1] = 0xFFFFFFFF;
     const s32 budget = 100;
     step(k.sr_before, budget);
@@ -360,7 +312,7 @@ struct hook_call {
 };
 std::vector<hook_call> hook_calls;
 void recording_hook(int vector) {
-  hook_calls.push_back({vector, live_context.pc, ram_read_word(live_context.pc)});
+  hook_calls.push_back({vector, live_context.pc, rig::peek_w(live_context.pc)});
 }
 
 struct trap_word_case {
@@ -384,11 +336,7 @@ TEST_F(ControlB, TrapWordsReachTheHookWithThePcAtTheWord) {
     SetUp();
     for (int v : {4, 10, 11}) exception_hook_table[v] = recording_hook;
     hook_calls.clear();
-    u32 a = k.at;
-    for (u16 w : k.words) {
-      ram_write_word(a, w);
-      a += 2;
-    }
+    put_words(k.at, k.words);
     split_sr(0x2015);
     rebase_pc(k.at);
     live_context.exec_state |= es_running;
@@ -517,14 +465,14 @@ TEST_F(ControlB, MovemPredecrementOnA7StoresTheOldStackPointer) {
   live_context.regs[d0] = 0x01020304;
   live_context.regs[reg_a7] = 0x10000;
   EXPECT_EQ(step(0x2700), 24);
-  EXPECT_EQ(ram_read_long(0xFFF8), 0x01020304u);
-  EXPECT_EQ(ram_read_long(0xFFFC), 0x10000u);
+  EXPECT_EQ(rig::peek_l(0xFFF8), 0x01020304u);
+  EXPECT_EQ(rig::peek_l(0xFFFC), 0x10000u);
   EXPECT_EQ(live_context.regs[reg_a7], 0xFFF8u);
 }
 
 TEST_F(ControlB, MovemPcRelativeCountsFromTheDisplacementWord) {
   put_program({0x4CFA, 0x0001, 0x0010});  // MOVEM.L (d16,PC),D0 with d16 = 16
-  ram_write_long(program_at + 4 + 0x10, 0xDEADBEEF);
+  rig::poke_l(program_at + 4 + 0x10, 0xDEADBEEF);
   EXPECT_EQ(step(0x2700), 28 + 8);
   EXPECT_EQ(live_context.regs[d0], 0xDEADBEEFu);
   EXPECT_EQ(current_pc(), program_at + 6);

@@ -2,66 +2,17 @@
 // core interface's refusals and the machine's exception hook.
 #include <gtest/gtest.h>
 
-#include <vector>
+#include <utility>
 
 #include "core/machine.h"
 #include "core/memory.h"
 #include "core/rom.h"
 #include "cpu/core.h"
+#include "support/flat_ram.h"
 
 namespace {
 
-std::vector<u16> ram_words(0x800000 + 0x10000);  // 16 MB and a zeroed tail
-u8 *ram() { return reinterpret_cast<u8 *>(ram_words.data()); }
-
-u32 ram_read_word(u32 a) { return host_word(ram(), a & 0xFFFFFF); }
-u32 ram_read_long(u32 a) { return (ram_read_word(a) << 16) | ram_read_word(a + 2); }
-u32 ram_read_byte(u32 a) { return host_byte(ram(), a & 0xFFFFFF); }
-void ram_write_word(u32 a, u32 v) { host_word(ram(), a & 0xFFFFFF) = static_cast<u16>(v); }
-void ram_write_long(u32 a, u32 v) {
-  ram_write_word(a, v >> 16);
-  ram_write_word(a + 2, v);
-}
-void ram_write_byte(u32 a, u32 v) { host_byte(ram(), a & 0xFFFFFF) = static_cast<u8>(v); }
-
-memory_bank flat_bank = {ram_read_long, ram_read_word,  ram_read_byte, ram_write_long, ram_write_word,
-                         ram_write_byte, nullptr, nullptr, nullptr};
-
-class CoreFrame : public ::testing::Test {
- protected:
-  void SetUp() override {
-    flat_bank.host_base = ram();
-    std::fill(ram_words.begin(), ram_words.end(), 0);
-    init_core_memory_map(&flat_bank);
-    for (unsigned p = 0; p < 256; p++) {
-      bank_page_table[p] = &flat_bank;
-      map_bank_into_core(p, &flat_bank, 0);
-    }
-    core_init();
-    rom_header_seen = 0;
-    cpu_context &c = live_context;
-    c.exec_state = 0;
-    c.pending_levels = 0;
-    for (unsigned i = 0; i < 7; i++) c.level_vectors[i] = static_cast<u8>(25 + i);
-    for (u32 &r : c.regs) r = 0;
-    c.regs[reg_a7] = 0x8000;        // supervisor stack
-    c.regs[reg_inactive_sp] = 0x4000;  // user stack
-    c.sr = 0x2700;
-    c.pc = 0x1000;
-  }
-  static void put_words(u32 a, std::initializer_list<u16> words) {
-    for (u16 w : words) {
-      ram_write_word(a, w);
-      a += 2;
-    }
-  }
-  static void put_long(u32 a, u32 v) { ram_write_long(a, v); }
-  static u32 cycles_of(s32 budget) {
-    const u32 before = live_context.total_cycles;
-    core_execute(budget);
-    return live_context.total_cycles - before;
-  }
-};
+class CoreFrame : public FlatRamProcessor {};
 
 constexpr u16 move_l_d0_d1 = 0x2200;  // 4 cycles
 constexpr u16 illegal_word = 0x4AFC;
@@ -82,7 +33,7 @@ TEST_F(CoreFrame, InterruptAcceptedOnlyAboveTheMaskOrAtLevelSeven) {
   };
   for (const auto &k : cases) {
     SetUp();
-    for (unsigned v = 24; v < 32; v++) put_long(v * 4, 0x2000 + v * 0x10);
+    for (unsigned v = 24; v < 32; v++) rig::poke_l(v * 4, 0x2000 + v * 0x10);
     for (u32 a = 0x1000; a < 0x1100; a += 2) put_words(a, {move_l_d0_d1});
     for (u32 a = 0x2000; a < 0x2200; a += 2) put_words(a, {move_l_d0_d1});
     live_context.pending_levels = k.pending;
@@ -93,8 +44,8 @@ TEST_F(CoreFrame, InterruptAcceptedOnlyAboveTheMaskOrAtLevelSeven) {
       EXPECT_EQ(live_context.pending_levels, k.pending & ~(1u << k.taken)) << int(k.pending);
       EXPECT_EQ((live_context.sr >> 8) & 7, static_cast<u32>(k.taken));
       // The frame holds the old SR and the interrupted PC.
-      EXPECT_EQ(ram_read_word(live_context.regs[reg_a7]), k.sr);
-      EXPECT_EQ(ram_read_long(live_context.regs[reg_a7] + 2), 0x1000u);
+      EXPECT_EQ(rig::peek_w(live_context.regs[reg_a7]), k.sr);
+      EXPECT_EQ(rig::peek_l(live_context.regs[reg_a7] + 2), 0x1000u);
       EXPECT_GE(live_context.pc, 0x2000 + vector * 0x10);
     } else {
       EXPECT_EQ(live_context.pending_levels, k.pending);
@@ -106,13 +57,13 @@ TEST_F(CoreFrame, InterruptAcceptedOnlyAboveTheMaskOrAtLevelSeven) {
 TEST_F(CoreFrame, TraceTakesOneExceptionAfterTheFirstInstructionOfASlice) {
   for (u32 a = 0x1000; a < 0x1100; a += 2) put_words(a, {move_l_d0_d1});
   for (u32 a = 0x3000; a < 0x3100; a += 2) put_words(a, {move_l_d0_d1});
-  put_long(9 * 4, 0x3000);
+  rig::poke_l(9 * 4, 0x3000);
   live_context.sr = 0xA700;  // T and S
   const u32 used = cycles_of(40);
   // One traced instruction, then the trace exception, then the rest of the whole budget in
   // the handler: the traced instruction's own cycles are not counted.
-  EXPECT_EQ(ram_read_long(live_context.regs[reg_a7] + 2), 0x1002u);
-  EXPECT_EQ(ram_read_word(live_context.regs[reg_a7]), 0xA704);  // the move set Z
+  EXPECT_EQ(rig::peek_l(live_context.regs[reg_a7] + 2), 0x1002u);
+  EXPECT_EQ(rig::peek_w(live_context.regs[reg_a7]), 0xA704);  // the move set Z
   EXPECT_EQ(live_context.sr & 0x8000, 0);
   EXPECT_TRUE(live_context.exec_state & es_trace_taken);
   // 40 reloaded, 34 for the exception, then two moves of 4 in the handler.
@@ -123,7 +74,7 @@ TEST_F(CoreFrame, TraceTakesOneExceptionAfterTheFirstInstructionOfASlice) {
 TEST_F(CoreFrame, AcceptedInterruptSuppressesTheTraceSetUp) {
   for (u32 a = 0x1000; a < 0x1100; a += 2) put_words(a, {move_l_d0_d1});
   for (u32 a = 0x2000; a < 0x2100; a += 2) put_words(a, {move_l_d0_d1});
-  put_long(27 * 4, 0x2000);
+  rig::poke_l(27 * 4, 0x2000);
   live_context.sr = 0xA000;
   live_context.pending_levels = 0x08;
   core_execute(100);
@@ -142,7 +93,7 @@ TEST_F(CoreFrame, BudgetOfZeroStillRunsOneInstruction) {
 TEST_F(CoreFrame, IllegalInstructionInUserModeEntersSupervisorModeAndEndsTheSlice) {
   for (u32 a = 0x1000; a < 0x1100; a += 2) put_words(a, {move_l_d0_d1});
   put_words(0x1004, {illegal_word});
-  put_long(4 * 4, 0x5000);
+  rig::poke_l(4 * 4, 0x5000);
   std::swap(live_context.regs[reg_a7], live_context.regs[reg_inactive_sp]);  // A7 = USP 0x4000
   live_context.sr = 0x0004;  // user mode
   const u32 used = cycles_of(1000);
@@ -150,8 +101,8 @@ TEST_F(CoreFrame, IllegalInstructionInUserModeEntersSupervisorModeAndEndsTheSlic
   EXPECT_EQ(live_context.sr & 0xA000, 0x2000);
   EXPECT_EQ(live_context.regs[reg_a7], 0x8000u - 6);
   EXPECT_EQ(live_context.regs[reg_inactive_sp], 0x4000u);
-  EXPECT_EQ(ram_read_word(0x8000 - 6), 0x0004);
-  EXPECT_EQ(ram_read_long(0x8000 - 4), 0x1004u);
+  EXPECT_EQ(rig::peek_w(0x8000 - 6), 0x0004);
+  EXPECT_EQ(rig::peek_l(0x8000 - 4), 0x1004u);
   // Two moves, then the slice ends after the illegal word's own 4 cycles: the exception's
   // cycles are absorbed in the budget.
   EXPECT_EQ(used, 1000u + 4);
@@ -167,7 +118,7 @@ TEST_F(CoreFrame, HeaderedRomGivesThe71WordsAMeaning) {
   EXPECT_EQ(live_context.pc, 0x1002u);
   SetUp();
   put_words(0x1000, {0x7380});
-  put_long(4 * 4, 0x5000);
+  rig::poke_l(4 * 4, 0x5000);
   core_execute(1);
   EXPECT_EQ(live_context.pc, 0x5000u);  // without the header: illegal instruction
 }
@@ -185,7 +136,7 @@ TEST_F(CoreFrame, MovecInRomSpaceRequestsTheQuit) {
   // With an illegal-instruction vector set, the same word is an illegal instruction.
   SetUp();
   put_words(0xF80100, {0x4E7B});
-  put_long(16, 0x5000);
+  rig::poke_l(16, 0x5000);
   live_context.pc = 0xF80100;
   run_request = 0;
   core_execute(100);
@@ -196,12 +147,12 @@ TEST_F(CoreFrame, MovecInRomSpaceRequestsTheQuit) {
 
 TEST_F(CoreFrame, LineFWordOutsideRomSpaceRaisesVector11) {
   put_words(0x1000, {0xFF0D, 0x0003});
-  put_long(11 * 4, 0x6000);
+  rig::poke_l(11 * 4, 0x6000);
   // The hook performs the exception and ends the slice: the budget counts whole, plus
   // the raising handler's own 4.
   EXPECT_EQ(cycles_of(1), 5u);
   EXPECT_EQ(live_context.pc, 0x6000u);
-  EXPECT_EQ(ram_read_long(live_context.regs[reg_a7] + 2), 0x1000u);
+  EXPECT_EQ(rig::peek_l(live_context.regs[reg_a7] + 2), 0x1000u);
 }
 
 TEST(CoreInterface, RaiseAndLowerInterruptResults) {
@@ -268,9 +219,9 @@ TEST_F(CoreFrame, ReadWordInSpaceWrapsThroughTheFetchListOnly) {
 TEST_F(CoreFrame, MapBankIntoCoreRepeatsHostMemoryFromItsFirstPage) {
   put_words(8 * 0x10000, {0x1234});
   put_words(0, {0x5678});
-  map_bank_into_core(24, &flat_bank, 16);
+  map_bank_into_core(24, &rig::flat_bank, 16);
   EXPECT_EQ(core_read_word_in_space(24 * 0x10000, 1), 0x1234u);
-  map_bank_into_core(16, &flat_bank, 16);
+  map_bank_into_core(16, &rig::flat_bank, 16);
   EXPECT_EQ(core_read_word_in_space(16 * 0x10000, 1), 0x5678u);
   const uintptr_t before = core_fetch_table[0];
   map_bank_into_core(256, &unmapped_bank, 256);
@@ -278,8 +229,8 @@ TEST_F(CoreFrame, MapBankIntoCoreRepeatsHostMemoryFromItsFirstPage) {
 }
 
 TEST_F(CoreFrame, ResetLoadsStackAndPcFromAddressZero) {
-  put_long(0, 0x00012340);
-  put_long(4, 0x00F80010);
+  rig::poke_l(0, 0x00012340);
+  rig::poke_l(4, 0x00F80010);
   live_context.sr = 0x0000;
   live_context.exec_state = es_stopped | es_halted;
   EXPECT_EQ(core_reset(), 0);

@@ -67,6 +67,7 @@ void reset_processor(u32 ssp, u32 usp, u32 pc, u16 sr) {
   c.pc = pc;
   c.sr = sr;
   c.pending_levels = 0;
+  for (unsigned i = 0; i < 7; i++) c.level_vectors[i] = static_cast<u8>(25 + i);
   c.exec_state = 0;
 }
 

@@ -43,7 +43,8 @@ bool ram_is_clear(u32 *first_dirty = nullptr);
 
 // Puts the processor between slices into a known state: registers zero, the given SR, PC
 // and stack pointers (A7 is ssp or usp by the S bit of sr, the other goes to the inactive
-// stack pointer), no pending levels, exec_state clear.
+// stack pointer), no pending levels, the autovector numbers 25-31 of a processor reset for
+// the seven levels, exec_state clear.
 void reset_processor(u32 ssp, u32 usp, u32 pc, u16 sr);
 
 }  // namespace rig
