@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "chipset/chipset.h"
+#include "chipset/display.h"
 #include "frontend/host_events.h"
 
 SDL_Surface *host_screen;
@@ -14,13 +15,36 @@ int display_width;
 int display_height;
 u8 *screen_pixels;
 int screen_pitch;
+int screen_width;
+int screen_height;
 
 namespace {
 
 constexpr int machine_width = 320;
 constexpr int machine_height = 240;
+constexpr int machine_depth = 16;
+
+// The machine picture area pushed to the display, cut to the surface (the start-up menu's
+// screen is only 216 rows high).
+void update_machine_area() {
+  const int w = display_width < host_screen->w ? display_width : host_screen->w;
+  const int h = display_height < host_screen->h ? display_height : host_screen->h;
+  SDL_UpdateRect(host_screen, 0, 0, w, h);
+}
 
 }  // namespace
+
+channel_layout channel_layout_of(u32 mask) {
+  channel_layout c{0, 0};
+  if (!mask) return c;
+  while (!(mask & 1)) {
+    mask >>= 1;
+    c.shift++;
+  }
+  for (; mask; mask >>= 1)
+    if (mask & 1) c.width++;
+  return c;
+}
 
 int start_sdl_video() {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) < 0) {
@@ -34,7 +58,7 @@ int open_machine_display() {
   display_width = machine_width;
   display_height = machine_height;
   if (!host_screen) {
-    host_screen = SDL_SetVideoMode(machine_width, machine_height, 16, SDL_HWSURFACE);
+    host_screen = SDL_SetVideoMode(machine_width, machine_height, machine_depth, SDL_HWSURFACE);
     if (!host_screen) {
       std::fprintf(stderr, "Unable to set video mode: %s\n", SDL_GetError());
       return 0;
@@ -44,17 +68,30 @@ int open_machine_display() {
   SDL_LockSurface(host_screen);
   // The picture area from the start of the pixels, whatever the pitch, and never more
   // than the surface holds.
-  std::size_t clear = static_cast<std::size_t>(display_width) * display_height * host_screen->format->BytesPerPixel;
-  std::size_t held = static_cast<std::size_t>(host_screen->pitch) * host_screen->h;
+  const std::size_t clear =
+      static_cast<std::size_t>(display_width) * display_height * host_screen->format->BytesPerPixel;
+  const std::size_t held = static_cast<std::size_t>(host_screen->pitch) * host_screen->h;
   std::memset(host_screen->pixels, 0, clear < held ? clear : held);
   SDL_UnlockSurface(host_screen);
-  SDL_UpdateRect(host_screen, 0, 0, display_width, display_height);
+  update_machine_area();
 
   SDL_WM_SetCaption("VORNALI", "VORNALI");
   SDL_ShowCursor(0);
 
   screen_pixels = static_cast<u8 *>(host_screen->pixels);
   screen_pitch = host_screen->pitch;
+  screen_width = host_screen->w;
+  screen_height = host_screen->h;
+
+  const SDL_PixelFormat *f = host_screen->format;
+  const channel_layout r = channel_layout_of(f->Rmask);
+  const channel_layout g = channel_layout_of(f->Gmask);
+  const channel_layout b = channel_layout_of(f->Bmask);
+  build_colour_table(r.width, g.width, b.width, r.shift, g.shift, b.shift);
+  // Each entry holds its host pixel in both halves: one 32-bit store writes two pixels.
+  for (u32 &entry : colour_table) entry *= 0x10001u;
+
+  // Mouse counters, buttons and held keys start from nothing.
   reset_host_input();
   return 1;
 }
@@ -63,6 +100,9 @@ void close_host_video() {
   if (host_screen) SDL_FreeSurface(host_screen);
   host_screen = nullptr;
   screen_pixels = nullptr;
+  screen_pitch = 0;
+  screen_width = 0;
+  screen_height = 0;
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   display_leave_hook();
 }
@@ -70,7 +110,7 @@ void close_host_video() {
 void blank_host_screen() {
   if (!host_screen) return;
   SDL_FillRect(host_screen, nullptr, 0);
-  SDL_UpdateRect(host_screen, 0, 0, machine_width, machine_height);
+  update_machine_area();
 }
 
 int lock_host_screen() {
@@ -90,3 +130,7 @@ void present_rows(int first_row, int last_row) {
 }
 
 int mouse_emulation_wanted() { return 1; }
+
+u32 host_ticks_ms() { return SDL_GetTicks(); }
+
+void host_delay_ms(u32 milliseconds) { SDL_Delay(milliseconds); }

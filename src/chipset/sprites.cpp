@@ -1,0 +1,212 @@
+// Sprite DMA and sprite entries: the eight sprite channels fetched in their slots at the
+// start of each line, and the sprites that the beam reaches collected into per-line entries
+// with their 2-bit pixels, for the line comparison and the drawing.
+#include <algorithm>
+#include <cstring>
+
+#include "chipset/chipset.h"
+#include "chipset/display.h"
+#include "core/memory.h"
+
+sprite_channel sprite_channels[8];
+u16 sprite_pos[8];
+u16 sprite_ctl[8];
+u16 sprite_data[8];
+u16 sprite_datb[8];
+s32 armed_sprite_count;
+s32 last_sprite_hpos = -1;
+s32 last_sprite_x;
+
+namespace {
+
+constexpr s32 sprite_first_line = 25;  // no sprite DMA above; control words reload here
+constexpr s32 sprite_first_slot = 21;
+constexpr s32 sprite_slot_end = 53;
+
+inline void set_armed(sprite_channel &c, s32 armed) {
+  if (c.armed != armed) armed_sprite_count += armed ? 1 : -1;
+  c.armed = armed;
+}
+
+void derive_position(int n) {
+  sprite_channel &c = sprite_channels[n];
+  const u32 pos = sprite_pos[n];
+  const u32 ctl = sprite_ctl[n];
+  c.x = static_cast<s32>(((pos & 0xFF) << 1) | (ctl & 1));
+  c.vstart = static_cast<s32>((pos >> 8) | ((ctl & 4) << 6));
+  c.vstop = static_cast<s32>((ctl >> 8) | ((ctl & 2) << 7));
+}
+
+inline u16 sprite_dma_word(sprite_channel &c) {
+  const u16 w = host_word(chip_ram, c.pointer & chip_ram_mask);
+  c.pointer += 2;
+  return w;
+}
+
+// One collected sprite into the line's entries and the frame's sprite pixels.
+void place_sprite(int n) {
+  sprite_entry *entries = sprite_entries[change_set];
+  const sprite_channel &c = sprite_channels[n];
+  const s32 x = c.x;
+  const s32 set_end = (change_set + 1) * sprite_pixels_per_set;
+
+  sprite_entry *e;
+  if (new_sprite_entry_forced || entries[next_sprite_entry - 1].max + 16 < x) {
+    // A new entry needs room for itself and for the first pixel of the one after it.
+    if (next_sprite_entry + 1 >= sprite_entry_capacity ||
+        entries[next_sprite_entry].first_pixel + 16 > set_end) {
+      request_full_redraw();  // the set is full: this sprite is dropped
+      return;
+    }
+    e = &entries[next_sprite_entry];
+    e->pos = static_cast<u16>(x);
+    e->has_attached = 0;
+    next_sprite_entry++;
+  } else {
+    e = &entries[next_sprite_entry - 1];
+    if (e->first_pixel + ((x + 16 - e->pos + 3) & ~3) > set_end) {
+      request_full_redraw();
+      return;
+    }
+  }
+  e->max = static_cast<u16>(x + 16);
+  entries[next_sprite_entry].first_pixel = e->first_pixel + ((x + 16 - e->pos + 3) & ~3);
+
+  const s32 base = e->first_pixel + x - e->pos;
+  const u32 data = sprite_data[n];
+  const u32 datb = sprite_datb[n];
+  // Pixel k (k = 0 the leftmost) in bits 2k and 2k + 1: DATA the low bit, DATB the high.
+  const u32 high = plane_spread_even[data >> 8] | plane_spread_odd[datb >> 8];
+  const u32 low = plane_spread_even[data & 0xFF] | plane_spread_odd[datb & 0xFF];
+  const u32 shift = 2u * static_cast<u32>(n);
+  for (s32 k = 0; k < 8; k++) {
+    const u32 ph = (high >> (2 * k)) & 3;
+    const u32 pl = (low >> (2 * k)) & 3;
+    if (ph) sprite_pixels[base + k] = static_cast<u16>(sprite_pixels[base + k] | (ph << shift));
+    if (pl) sprite_pixels[base + 8 + k] = static_cast<u16>(sprite_pixels[base + 8 + k] | (pl << shift));
+  }
+  if ((n & 1) && (sprite_ctl[n] & 0x80)) {
+    const u8 bit = static_cast<u8>(1u << (n - 1));
+    for (s32 k = 0; k < 16; k++) sprite_attach_bits[base + k] |= bit;
+    e->has_attached = 1;
+  }
+  new_sprite_entry_forced = 0;
+}
+
+}  // namespace
+
+void do_sprite_dma(s32 hpos_now) {
+  if (frame_skip_count || line_number < sprite_first_line || last_sprite_hpos >= sprite_slot_end ||
+      hpos_now < sprite_first_slot)
+    return;
+  s32 slot = std::max(last_sprite_hpos, sprite_first_slot);
+  if (!(slot & 1)) slot++;
+  const s32 end = std::min(hpos_now, sprite_slot_end);
+  const bool dma_on = (DMACON & (dma_master | dma_sprite)) == (dma_master | dma_sprite);
+  for (; slot < end; slot += 2) {
+    const int n = (slot - sprite_first_slot) >> 2;
+    const bool first = ((slot - sprite_first_slot) & 2) == 0;
+    sprite_channel &c = sprite_channels[n];
+    if (first) {
+      if (line_number == c.vstart) c.dma_state = 2;
+      if (line_number == c.vstop) c.dma_state = 0;
+    }
+    if (!dma_on) continue;
+    if (c.dma_state == 0 || line_number == sprite_first_line) {
+      const u16 w = sprite_dma_word(c);
+      if (first) {
+        sprite_pos[n] = w;
+        derive_position(n);
+      } else {
+        sprite_ctl[n] = w;
+        derive_position(n);
+        c.dma_state = 1;
+        set_armed(c, 0);
+        if (c.vstart == line_number) c.dma_state = 2;
+      }
+    } else if (c.dma_state == 2) {
+      const u16 w = sprite_dma_word(c);
+      if (first) {
+        sprite_data[n] = w;
+        set_armed(c, 1);
+      } else {
+        sprite_datb[n] = w;
+      }
+    }
+  }
+  last_sprite_hpos = hpos_now;
+}
+
+void decide_sprites(s32 hpos_now) {
+  if (frame_skip_count || hpos_now <= 19 || armed_sprite_count == 0 || 2 * hpos_now == last_sprite_x) return;
+  update_window_h(2 * hpos_now - 56);
+  decide_line_fetch(static_cast<u32>(hpos_now));
+
+  const s32 reach = 2 * hpos_now;
+  const s32 wf = current_decision.window_first;
+  const s32 wl = current_decision.window_last;
+  int order[8];
+  int count = 0;
+  for (int n = 0; n < 8; n++) {
+    const sprite_channel &c = sprite_channels[n];
+    if (!c.armed || c.x < 0 || c.x <= last_sprite_x || c.x > reach) continue;
+    if (wf >= 0 && c.x - 55 + 16 < wf) continue;
+    if (wl >= 0 && c.x - 55 > wl) continue;
+    // Ascending x; a sprite goes before the ones already collected at its x, so on equal
+    // positions the higher-numbered sprite comes first.
+    int at = count;
+    while (at > 0 && sprite_channels[order[at - 1]].x >= c.x) at--;
+    for (int i = count; i > at; i--) order[i] = order[i - 1];
+    order[at] = n;
+    count++;
+  }
+  for (int i = 0; i < count; i++) place_sprite(order[i]);
+  last_sprite_x = reach;
+}
+
+void rearm_sprites_for_frame() {
+  for (sprite_channel &c : sprite_channels) c.dma_state = 1;
+}
+
+void sprite_register_write(u32 hpos_now, u32 reg, u32 value) {
+  decide_sprites(static_cast<s32>(hpos_now));
+  value &= 0xFFFF;
+  if (reg < 0x140) {
+    sprite_channel &c = sprite_channels[((reg - 0x120) >> 2) & 7];
+    if (reg & 2)
+      c.pointer = (c.pointer & 0xFFFF0000u) | value;
+    else
+      c.pointer = (c.pointer & 0xFFFFu) | (value << 16);
+    return;
+  }
+  const int n = static_cast<int>(((reg - 0x140) >> 3) & 7);
+  sprite_channel &c = sprite_channels[n];
+  switch (reg & 6) {
+    case 0:
+      sprite_pos[n] = static_cast<u16>(value);
+      derive_position(n);
+      break;
+    case 2:
+      sprite_ctl[n] = static_cast<u16>(value);
+      derive_position(n);
+      set_armed(c, 0);
+      if (c.vstart == line_number) c.dma_state = 2;
+      break;
+    case 4:
+      sprite_data[n] = static_cast<u16>(value);
+      set_armed(c, 1);
+      break;
+    default: sprite_datb[n] = static_cast<u16>(value); break;
+  }
+}
+
+void reset_sprites() {
+  std::memset(sprite_channels, 0, sizeof sprite_channels);
+  std::memset(sprite_pos, 0, sizeof sprite_pos);
+  std::memset(sprite_ctl, 0, sizeof sprite_ctl);
+  std::memset(sprite_data, 0, sizeof sprite_data);
+  std::memset(sprite_datb, 0, sizeof sprite_datb);
+  armed_sprite_count = 0;
+  last_sprite_hpos = -1;
+  last_sprite_x = 0;
+}
