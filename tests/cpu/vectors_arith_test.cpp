@@ -2,13 +2,10 @@
 // published single-instruction 68000 cases.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <span>
 #include <string>
 
-#include "cpu/optable.h"
 #include "vector_checker.h"
 
 namespace {
@@ -189,66 +186,12 @@ bool arith_line(u16 word) {
   return line == 0x8 || line == 0x9 || line == 0xB || line == 0xC || line == 0xD || line == 0xE;
 }
 
-// run_family for the cases of a family that lie in these opcode lines.
-family_result run_arith_cases(const std::string &family, const run_options &options) {
-  family_result r;
-  r.family = family;
-  if (!prepare_rig()) {
-    r.error = "cannot allocate the 16 MB RAM";
-    return r;
-  }
-  opcode_map defined_words;
-  std::string error;
-  defined_words.load(std::string(VORNALI_VECTOR_DIR) + "/68000.official.json.gz", error);
-  family_file file;
-  if (!file.open(std::string(VORNALI_VECTOR_DIR) + "/" + family + ".json.gz")) {
-    r.error = file.error();
-    return r;
-  }
-  vector_case c;
-  while (file.next(c)) {
-    if (!arith_line(c.opcode())) continue;
-    r.cases++;
-    const case_outcome o = run_case(c, family, options.departures, defined_words);
-    switch (o.kind) {
-      case verdict::passed: r.passed++; break;
-      case verdict::departed:
-        r.passed++;
-        r.departed++;
-        for (const departure &d : options.departures) {
-          if (family != d.family || (c.opcode() & d.mask) != d.match) continue;
-          if ((d.may_differ & o.differing) == 0 || (d.applies && !d.applies(c))) continue;
-          auto it = std::find_if(r.departures.begin(), r.departures.end(),
-                                 [&](const departure_use &u) { return u.rule == &d; });
-          if (it == r.departures.end())
-            r.departures.push_back({&d, 1});
-          else
-            it->cases++;
-        }
-        break;
-      case verdict::failed:
-        r.failed++;
-        if (r.failures.size() < options.keep_failures)
-          r.failures.push_back({c.name, c.opcode(), cpu::handler_name(c.opcode()), o});
-        break;
-      case verdict::address_error: r.address_errors++; break;
-      case verdict::skipped: r.skipped++; break;
-    }
-    if (o.kind != verdict::skipped && o.kind != verdict::address_error && !(o.differing & field::cycles))
-      r.cycle_matches++;
-  }
-  if (file.error().empty())
-    r.loaded = true;
-  else
-    r.error = file.error();
-  return r;
-}
-
 TEST(VectorsArith, FamiliesMatchThe68000) {
   run_options options;
   options.departures = std::span<const departure>(arith_departures);
+  options.include = [](const vector_case &c) { return arith_line(c.opcode()); };
   for (const char *family : arith_families) {
-    const family_result r = run_arith_cases(family, options);
+    const family_result r = run_family(VORNALI_VECTOR_DIR, family, options);
     ASSERT_TRUE(r.loaded) << r.family << ": " << r.error;
     EXPECT_GT(r.cases, 0u) << r.family;
     EXPECT_EQ(r.skipped, 0u) << r.family << " has cases that reach no handler";

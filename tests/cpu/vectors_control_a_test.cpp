@@ -133,68 +133,12 @@ bool reaches_prefix(u16 word, const char *prefix) {
          !std::strstr(name, "_sr");
 }
 
-void count_departures_used(const vector_case &c, const std::string &family, const case_outcome &o,
-                           std::span<const departure> departures, family_result &r) {
-  for (const departure &d : departures) {
-    if (family != d.family || (c.opcode() & d.mask) != d.match) continue;
-    if ((d.may_differ & o.differing) == 0 || (d.applies && !d.applies(c))) continue;
-    bool found = false;
-    for (departure_use &u : r.departures) {
-      if (u.rule == &d) {
-        u.cases++;
-        found = true;
-      }
-    }
-    if (!found) r.departures.push_back({&d, 1});
-  }
-}
-
 // run_family for the cases of a family whose opcode word reaches a handler of the prefix.
 family_result run_cases_of(const mixed_family &m, const run_options &options) {
-  family_result r;
+  run_options filtered = options;
+  filtered.include = [&m](const vector_case &c) { return reaches_prefix(c.opcode(), m.handler_prefix); };
+  family_result r = run_family(VORNALI_VECTOR_DIR, m.family, filtered);
   r.family = std::string(m.family) + " (" + m.handler_prefix + "*)";
-  if (!prepare_rig()) {
-    r.error = "cannot allocate the 16 MB RAM";
-    return r;
-  }
-  opcode_map defined_words;
-  std::string error;
-  defined_words.load(std::string(VORNALI_VECTOR_DIR) + "/68000.official.json.gz", error);
-  family_file file;
-  if (!file.open(std::string(VORNALI_VECTOR_DIR) + "/" + m.family + ".json.gz")) {
-    r.error = file.error();
-    return r;
-  }
-  vector_case c;
-  while (file.next(c)) {
-    if (!reaches_prefix(c.opcode(), m.handler_prefix)) continue;
-    r.cases++;
-    const case_outcome o = run_case(c, m.family, options.departures, defined_words);
-    switch (o.kind) {
-      case verdict::passed: r.passed++; break;
-      case verdict::departed:
-        r.passed++;
-        r.departed++;
-        count_departures_used(c, m.family, o, options.departures, r);
-        break;
-      case verdict::failed:
-        r.failed++;
-        if (r.failures.size() < options.keep_failures)
-          r.failures.push_back({c.name, c.opcode(), cpu::handler_name(c.opcode()), o});
-        break;
-      case verdict::address_error:
-        r.address_errors++;
-        if (o.differing == 0) r.address_errors_matching++;
-        break;
-      case verdict::skipped: r.skipped++; break;
-    }
-    if (o.kind != verdict::skipped && o.kind != verdict::address_error && !(o.differing & field::cycles))
-      r.cycle_matches++;
-  }
-  if (file.error().empty())
-    r.loaded = true;
-  else
-    r.error = file.error();
   return r;
 }
 

@@ -2,7 +2,6 @@
 // the traps against the published single-instruction 68000 cases.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -91,67 +90,12 @@ bool is_quick_word(u16 word) {
   return std::strncmp(name, "op_addq_", 8) == 0 || std::strncmp(name, "op_subq_", 8) == 0;
 }
 
-// Counts, as run_family does, each departure whose fields a departed case needed.
-void count_departures_used(const vector_case &c, const std::string &family, const case_outcome &o,
-                           std::span<const departure> departures, family_result &r) {
-  for (const departure &d : departures) {
-    if (family != d.family || (c.opcode() & d.mask) != d.match) continue;
-    if ((d.may_differ & o.differing) == 0 || (d.applies && !d.applies(c))) continue;
-    auto it = std::find_if(r.departures.begin(), r.departures.end(),
-                           [&](const departure_use &u) { return u.rule == &d; });
-    if (it == r.departures.end())
-      r.departures.push_back({&d, 1});
-    else
-      it->cases++;
-  }
-}
-
 // run_family for the ADDQ and SUBQ cases of a family only.
 family_result run_quick_cases(const std::string &family, const run_options &options) {
-  family_result r;
+  run_options filtered = options;
+  filtered.include = [](const vector_case &c) { return is_quick_word(c.opcode()); };
+  family_result r = run_family(VORNALI_VECTOR_DIR, family, filtered);
   r.family = family + " (quick forms)";
-  if (!prepare_rig()) {
-    r.error = "cannot allocate the 16 MB RAM";
-    return r;
-  }
-  opcode_map defined_words;
-  std::string error;
-  defined_words.load(std::string(VORNALI_VECTOR_DIR) + "/68000.official.json.gz", error);
-  family_file file;
-  if (!file.open(std::string(VORNALI_VECTOR_DIR) + "/" + family + ".json.gz")) {
-    r.error = file.error();
-    return r;
-  }
-  vector_case c;
-  while (file.next(c)) {
-    if (!is_quick_word(c.opcode())) continue;
-    r.cases++;
-    const case_outcome o = run_case(c, family, options.departures, defined_words);
-    switch (o.kind) {
-      case verdict::passed: r.passed++; break;
-      case verdict::departed:
-        r.passed++;
-        r.departed++;
-        count_departures_used(c, family, o, options.departures, r);
-        break;
-      case verdict::failed:
-        r.failed++;
-        if (r.failures.size() < options.keep_failures)
-          r.failures.push_back({c.name, c.opcode(), cpu::handler_name(c.opcode()), o});
-        break;
-      case verdict::address_error:
-        r.address_errors++;
-        if (o.differing == 0) r.address_errors_matching++;
-        break;
-      case verdict::skipped: r.skipped++; break;
-    }
-    if (o.kind != verdict::skipped && o.kind != verdict::address_error && !(o.differing & field::cycles))
-      r.cycle_matches++;
-  }
-  if (file.error().empty())
-    r.loaded = true;
-  else
-    r.error = file.error();
   return r;
 }
 

@@ -206,6 +206,7 @@ family_result run_family(const std::string &folder, const std::string &family, c
   }
   vector_case c;
   while (file.next(c)) {
+    if (options.include && !options.include(c)) continue;
     r.cases++;
     const case_outcome o = run_case(c, family, options.departures, defined_words);
     switch (o.kind) {

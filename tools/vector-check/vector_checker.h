@@ -44,6 +44,13 @@
 //     }
 //   }
 //
+// A family file that holds other instructions besides the group's (the ADD files also
+// hold ADDI and ADDQ, for instance) is run with a case filter, which leaves the cases of
+// the other instructions out of the result altogether:
+//
+//   options.include = [](const vectors::vector_case &c) { return (c.opcode() >> 12) == 0xD; };
+//   const vectors::family_result r = vectors::run_family(VORNALI_VECTOR_DIR, "ADD.w", options);
+//
 // A departure applies to a case of its family whose opcode word satisfies
 // (word & mask) == match and, when `applies` is given, for which it returns true. The
 // fields of all departures that apply are pooled: a case whose differences all lie in the
@@ -51,6 +58,7 @@
 // that matches exactly is passed whether or not a departure applies.
 #pragma once
 #include <cstdio>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -146,6 +154,9 @@ struct run_options {
   std::span<const departure> departures;
   unsigned keep_failures = 10;
   FILE *log = nullptr;  // when set, one line per case (verbose mode)
+  // When set, only the cases it accepts are run; the others are passed over as if the
+  // file did not hold them (no verdict, not counted in family_result, not logged).
+  std::function<bool(const vector_case &)> include;
 };
 
 // Family names of a folder: its "*.json.gz" files except the opcode map, sorted.
