@@ -5,6 +5,9 @@
 #include <array>
 
 #include "core/machine.h"
+#include "frontend/pad_controls.h"
+#include "frontend/pad_input.h"
+#include "io/floppy.h"
 #include "keybuf/keybuf.h"
 
 int mouse_count_x;
@@ -124,6 +127,8 @@ void handle_host_event(const SDL_Event *event) {
       break;
     }
     case SDL_QUIT:
+      // The program is about to be left: what the disks hold is saved first.
+      floppy_save_all_changes();
       request_quit();
       break;
     default:
@@ -131,19 +136,24 @@ void handle_host_event(const SDL_Event *event) {
   }
 }
 
+// Events come through the pad's translation, so that the desktop stand-in's keys arrive as
+// pad-button events and are not typed into the machine.
 void poll_host_events() {
   SDL_Event event;
-  while (SDL_PollEvent(&event)) handle_host_event(&event);
+  while (pad_poll_event(&event)) handle_host_event(&event);
 }
 
 void poll_host_input() {
+  apply_pad_controls();
   poll_host_events();
 }
 
+// The discarded events still pass the pad's translation, so that the stand-in's buttons
+// are not left held by a release that was thrown away.
 void drain_host_events() {
   SDL_Delay(150);
   SDL_Event event;
-  while (SDL_PollEvent(&event)) SDL_Delay(10);
+  while (pad_poll_event(&event)) SDL_Delay(10);
   keybuf_clear();
 }
 

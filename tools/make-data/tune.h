@@ -1,0 +1,5 @@
+// The menu's background tune: a short piece of our own in A minor, four patterns long.
+#pragma once
+#include "mod_writer.h"
+
+mod_module build_menu_tune();
