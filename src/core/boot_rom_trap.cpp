@@ -13,7 +13,6 @@
 #include "io/floppy.h"
 
 // Service 3, also used by the boot: reads the sectors that the request block at A1 names.
-void boot_rom_read_sectors();
 
 namespace {
 

@@ -8,7 +8,6 @@
 #include "cpu/core.h"
 #include "floppy_fixture.h"
 
-void boot_rom_read_sectors();
 
 namespace floppy_test {
 namespace {
