@@ -145,6 +145,7 @@ void poll_host_events() {
 
 void poll_host_input() {
   apply_pad_controls();
+  pad_standin_frame();
   poll_host_events();
 }
 
@@ -158,6 +159,8 @@ void drain_host_events() {
 }
 
 void reset_host_input() {
+  // The desktop pad stand-in's keys are held keys too.
+  pad_standin_reset();
   mouse_count_x = 0;
   mouse_count_y = 0;
   for (int &held : mouse_button) held = 0;

@@ -49,7 +49,9 @@ void sample_joystick_port(int port, int *direction, int *fire) {
   *fire = 0;
   const int js = port == 0 ? 0 : 1;
   stick_limit &limit = stick_limits[js];
-  SDL_JoystickUpdate();
+  // SDL's joystick update walks the joysticks it opened; without its joystick subsystem
+  // there are none to walk.
+  if (SDL_WasInit(SDL_INIT_JOYSTICK)) SDL_JoystickUpdate();
 
   const int x = pad_axis(js, 0);
   const int y = pad_axis(js, 1);

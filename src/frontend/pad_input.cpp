@@ -25,6 +25,7 @@ int pad_axis(int joystick, int axis) {
 int pad_translate_event(SDL_Event *) { return 1; }
 int pad_poll_event(SDL_Event *event) { return SDL_PollEvent(event); }
 void pad_standin_set_button(int, int) {}
+void pad_standin_frame() {}
 void pad_standin_set_stick(int, int) {}
 void pad_standin_reset() {}
 
@@ -80,6 +81,9 @@ constexpr int gamepad_buttons[pad_button_count] = {
 };
 
 int keyboard_held[pad_button_count];
+// A key pressed since the last pad frame: read as held until the frame has passed, so that
+// a tap shorter than a frame is still seen once.
+int keyboard_pressed[pad_button_count];
 int stick_keys_held[stick_key_count];
 int stick_dx;
 int stick_dy;
@@ -164,7 +168,7 @@ int pad_standin_present() { return 1; }
 
 int pad_button_held(int joystick, int button) {
   if (button < 0 || button >= pad_button_count) return 0;
-  if ((joystick & 1) == 0 && keyboard_held[button]) return 1;
+  if ((joystick & 1) == 0 && (keyboard_held[button] || keyboard_pressed[button])) return 1;
   return gamepad_held(joystick, button);
 }
 
@@ -180,7 +184,13 @@ int pad_axis(int joystick, int axis) {
 }
 
 void pad_standin_set_button(int button, int held) {
-  if (button >= 0 && button < pad_button_count) keyboard_held[button] = held ? 1 : 0;
+  if (button < 0 || button >= pad_button_count) return;
+  keyboard_held[button] = held ? 1 : 0;
+  if (held) keyboard_pressed[button] = 1;
+}
+
+void pad_standin_frame() {
+  for (int &pressed : keyboard_pressed) pressed = 0;
 }
 
 void pad_standin_set_stick(int dx, int dy) {
@@ -191,6 +201,7 @@ void pad_standin_set_stick(int dx, int dy) {
 
 void pad_standin_reset() {
   for (int &held : keyboard_held) held = 0;
+  for (int &pressed : keyboard_pressed) pressed = 0;
   for (int &held : stick_keys_held) held = 0;
   stick_dx = 0;
   stick_dy = 0;
@@ -209,7 +220,7 @@ int pad_translate_event(SDL_Event *event) {
       if (button >= 0) {
         // A key already in that state (a repeat) makes no second pad event.
         if (keyboard_held[button] == held) return 0;
-        keyboard_held[button] = held;
+        pad_standin_set_button(button, held);
         make_button_event(event, button, held);
         return 1;
       }

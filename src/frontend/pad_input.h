@@ -48,6 +48,9 @@ int pad_translate_event(SDL_Event *event);
 // The stand-in's keyboard side, as its key events set it: a pad button held or released,
 // and the stick.
 void pad_standin_set_button(int button, int held);
+// The pad logic has read the buttons for this frame: a key tapped and released since the
+// last frame stops counting as held (a tap is seen by one frame's pad logic at least).
+void pad_standin_frame();
 // dx, dy each -1, 0 or 1: the stick pushed fully to that side (0 centred).
 void pad_standin_set_stick(int dx, int dy);
 // Everything released, nothing queued (tests, and after the joysticks are closed).
