@@ -1,11 +1,13 @@
 // An assembled program makes a picture with the blitter as a program does (clear, a shape
 // cut in through its mask over a background, solid lines, a triangle's edges in one-dot
 // XOR filled by the exclusive fill), run through the real start-up, processor and run
-// loop; both planes are checked pixel for pixel against a model of the same drawing.
+// loop; both planes are checked pixel for pixel against a model of the same drawing, in
+// chip RAM and as the display draws them into the host screen.
 #include <array>
 #include <vector>
 
 #include "blitter_fixture.h"
+#include "display_fixture.h"
 
 using namespace blitter_test;
 
@@ -89,3 +91,21 @@ TEST(BlitterPicture, ProgramDrawsTheExpectedPixels) {
 }
 
 }  // namespace
+
+using BlitterShown = DisplayPicture;
+
+// The program shows its planes in the standard window (DIWSTRT 0x2C81, 200 lines): host row
+// 2 is the first picture line and host x 1 its first pixel; the border is COLOR00.
+TEST_F(BlitterShown, HostScreenShowsTheBlittedPlanes) {
+  ASSERT_TRUE(run_program("blitter_picture", 10));
+  save_picture("blitter_picture");
+  const picture p0 = expected_plane0();
+  const picture p1 = expected_plane1();
+  const u32 colours[4] = {0x004, 0xFFF, 0xF80, 0xFF0};
+  expect_rows(0, rows, [&](int x, int row) -> u32 {
+    const int y = row - 2;
+    const int i = x - 1;
+    if (y < 0 || y >= height || i < 0) return colours[0];
+    return colours[(p0[y][i] ? 1 : 0) | (p1[y][i] ? 2 : 0)];
+  });
+}
