@@ -1,69 +1,35 @@
 // OR, AND, SUB, ADD and CMP <ea>,Dn: one template over operation, size and source form.
+#include "cpu/arith/alu_rules.h"
 #include "cpu/arith/arith.h"
 #include "cpu/forms.h"
 
 namespace cpu {
 namespace {
 
-// Each operation combines the source s with the destination d (both zero-extended from
-// the size), stores the flag words and tells whether Dn receives the result.
-struct alu_or {
+// Each operation: its opcode line and its rule (alu_rules.h); Dn receives the result
+// unless the rule only compares.
+struct alu_or : alu::or_rule {
   static constexpr u32 line = 0x8000;
-  static constexpr bool writes = true, is_cmp = false;
-  template <class S>
-  static u32 apply(u32 s, u32 d) {
-    const u32 r = d | s;
-    set_logic_flags<S>(r);
-    return r;
-  }
 };
-struct alu_and {
+struct alu_and : alu::and_rule {
   static constexpr u32 line = 0xC000;
-  static constexpr bool writes = true, is_cmp = false;
-  template <class S>
-  static u32 apply(u32 s, u32 d) {
-    const u32 r = d & s;
-    set_logic_flags<S>(r);
-    return r;
-  }
 };
-struct alu_sub {
+struct alu_sub : alu::sub_rule {
   static constexpr u32 line = 0x9000;
-  static constexpr bool writes = true, is_cmp = false;
-  template <class S>
-  static u32 apply(u32 s, u32 d) {
-    const u32 r = d - s;
-    set_sub_flags<S>(s, d, r);
-    return r;
-  }
 };
-struct alu_add {
+struct alu_add : alu::add_rule {
   static constexpr u32 line = 0xD000;
-  static constexpr bool writes = true, is_cmp = false;
-  template <class S>
-  static u32 apply(u32 s, u32 d) {
-    const u32 r = d + s;
-    set_add_flags<S>(s, d, r);
-    return r;
-  }
 };
-struct alu_cmp {
+struct alu_cmp : alu::cmp_rule {
   static constexpr u32 line = 0xB000;
-  static constexpr bool writes = false, is_cmp = true;
-  template <class S>
-  static u32 apply(u32 s, u32 d) {
-    const u32 r = d - s;
-    set_cmp_flags<S>(s, d, r);
-    return r;
-  }
 };
 
 // Byte and word: 4 plus the source's time. Long: 6 plus the long source time, and 2 more
-// for a register or immediate source except for CMP.
+// for a register or immediate source except for CMP (which writes nothing).
 template <class Op, class S, class Src>
 constexpr int arith_dn_cycles() {
   if constexpr (S::bytes == 4)
-    return 6 + Src::template ea_time<S> + (!Op::is_cmp && !Src::is_memory ? 2 : 0);
+    return 6 + Src::template ea_time<S> + (Op::writes && !Src::is_memory ? 2 : 0);
   else
     return 4 + Src::template ea_time<S>;
 }

@@ -1,58 +1,29 @@
 // OR, AND, SUB, ADD and EOR Dn,<ea>: one read-modify-write template over operation, size
 // and destination form (EOR also into a data register).
+#include "cpu/arith/alu_rules.h"
 #include "cpu/arith/arith.h"
 #include "cpu/forms.h"
 
 namespace cpu {
 namespace {
 
-// Each operation combines the register s with the destination d (both zero-extended from
-// the size) and stores the flag words. ADD and SUB return their result uncut: a bank
-// routine receives the carry bit or the borrow's sign bits above the datum.
-struct mem_or {
+// Each operation: its opcode line and its rule (alu_rules.h). ADD and SUB hand their
+// result on uncut: a bank routine receives the carry bit or the borrow's sign bits above
+// the datum.
+struct mem_or : alu::or_rule {
   static constexpr u32 line = 0x8000;
-  template <class S>
-  static u32 apply(u32 s, u32 d) {
-    const u32 r = d | s;
-    set_logic_flags<S>(r);
-    return r;
-  }
 };
-struct mem_and {
+struct mem_and : alu::and_rule {
   static constexpr u32 line = 0xC000;
-  template <class S>
-  static u32 apply(u32 s, u32 d) {
-    const u32 r = d & s;
-    set_logic_flags<S>(r);
-    return r;
-  }
 };
-struct mem_eor {
+struct mem_eor : alu::eor_rule {
   static constexpr u32 line = 0xB000;
-  template <class S>
-  static u32 apply(u32 s, u32 d) {
-    const u32 r = d ^ s;
-    set_logic_flags<S>(r);
-    return r;
-  }
 };
-struct mem_sub {
+struct mem_sub : alu::sub_rule {
   static constexpr u32 line = 0x9000;
-  template <class S>
-  static u32 apply(u32 s, u32 d) {
-    const u32 r = d - s;
-    set_sub_flags<S>(s, d, r);
-    return r;
-  }
 };
-struct mem_add {
+struct mem_add : alu::add_rule {
   static constexpr u32 line = 0xD000;
-  template <class S>
-  static u32 apply(u32 s, u32 d) {
-    const u32 r = d + s;
-    set_add_flags<S>(s, d, r);
-    return r;
-  }
 };
 
 // Byte and word: 8 plus the destination's time; long: 12 plus the long time. EOR into Dn:

@@ -1,5 +1,6 @@
 // ADDX, SUBX, ABCD and SBCD (register and -(Ay),-(Ax) forms) and CMPM (Ay)+,(Ax)+: one
 // template over operation, size and the two operand tokens.
+#include "cpu/arith/alu_rules.h"
 #include "cpu/arith/arith.h"
 #include "cpu/forms.h"
 
@@ -94,16 +95,9 @@ struct ext_sbcd {
   }
 };
 
-// CMPM: the CMP rules, Z replaced, X kept, nothing written.
-struct ext_cmpm {
+// CMPM: the CMP rule, Z replaced, X kept, nothing written.
+struct ext_cmpm : alu::cmp_rule {
   static constexpr u32 line = 0xB108;
-  static constexpr bool writes = false;
-  template <class S>
-  static u32 apply(u32 s, u32 d) {
-    const u32 r = d - s;
-    set_cmp_flags<S>(s, d, r);
-    return r;
-  }
 };
 
 template <class Op, class S, class Src>

@@ -1,5 +1,6 @@
 // ORI, ANDI, SUBI, ADDI, EORI and CMPI #imm,<ea>: one template over operation, size and
 // destination form.
+#include "cpu/arith/alu_rules.h"
 #include "cpu/forms.h"
 #include "cpu/ops.h"
 #include "cpu/optable.h"
@@ -7,69 +8,27 @@
 namespace cpu {
 namespace {
 
-// Each operation: its opcode bits 11-8, whether it writes its result back, and its result
-// with the condition codes. The result is left as computed in 32 bits: ADDI and SUBI hand
+// Each operation: its opcode bits 11-8 and its rule (alu_rules.h), whether it writes its
+// result back among them. The result is left as computed in 32 bits: ADDI and SUBI hand
 // carries above the operand size on to the write routine, which keeps only the low bits.
 namespace immop {
-struct ori {
+struct ori : alu::or_rule {
   static constexpr u32 base = 0x0000;
-  static constexpr bool writes = true;
-  template <class S>
-  static u32 apply(u32 s, u32 d) {
-    const u32 r = d | s;
-    set_logic_flags<S>(r);
-    return r;
-  }
 };
-struct andi {
+struct andi : alu::and_rule {
   static constexpr u32 base = 0x0200;
-  static constexpr bool writes = true;
-  template <class S>
-  static u32 apply(u32 s, u32 d) {
-    const u32 r = d & s;
-    set_logic_flags<S>(r);
-    return r;
-  }
 };
-struct subi {
+struct subi : alu::sub_rule {
   static constexpr u32 base = 0x0400;
-  static constexpr bool writes = true;
-  template <class S>
-  static u32 apply(u32 s, u32 d) {
-    const u32 r = d - s;
-    set_sub_flags<S>(s, d, r);
-    return r;
-  }
 };
-struct addi {
+struct addi : alu::add_rule {
   static constexpr u32 base = 0x0600;
-  static constexpr bool writes = true;
-  template <class S>
-  static u32 apply(u32 s, u32 d) {
-    const u32 r = d + s;
-    set_add_flags<S>(s, d, r);
-    return r;
-  }
 };
-struct eori {
+struct eori : alu::eor_rule {
   static constexpr u32 base = 0x0A00;
-  static constexpr bool writes = true;
-  template <class S>
-  static u32 apply(u32 s, u32 d) {
-    const u32 r = d ^ s;
-    set_logic_flags<S>(r);
-    return r;
-  }
 };
-struct cmpi {
+struct cmpi : alu::cmp_rule {
   static constexpr u32 base = 0x0C00;
-  static constexpr bool writes = false;
-  template <class S>
-  static u32 apply(u32 s, u32 d) {
-    const u32 r = d - s;
-    set_cmp_flags<S>(s, d, r);
-    return r;
-  }
 };
 }  // namespace immop
 
