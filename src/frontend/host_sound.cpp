@@ -28,6 +28,7 @@ std::atomic<int> sound_handoff_closing{-1};
 std::atomic<int> hook_running{0};
 int machine_sound_live;
 int live_sound_mode = 2;
+int sound_handoff_stalled;
 Mix_Chunk *menu_click_chunk;
 
 namespace {
@@ -36,9 +37,6 @@ constexpr int music_volume = 80;
 constexpr Uint32 settle_ms = 333;  // time for a freed hook to leave before the output changes
 
 Mix_Music *menu_music;
-// The main thread gave up waiting for the output: it hands blocks over without waiting
-// until the hook takes one again.
-int handoff_stalled;
 
 u8 *const block_a = sound_blocks[0];
 u8 *const block_b = sound_blocks[1];
@@ -74,7 +72,7 @@ void restart_blocks() {
   sound_play_block.store(block_a);
   sound_fill_block.store(block_b);
   sound_fill_pos = block_b;
-  handoff_stalled = 0;
+  sound_handoff_stalled = 0;
 }
 
 // Waits until the hook has taken the block handed over before this one, the hand-off
@@ -85,7 +83,7 @@ void wait_for_previous_block() {
     if (sound_handoff_closing.load()) return;
     const Uint32 waited = SDL_GetTicks() - start;
     if (waited >= sound_handoff_wait_limit_ms) {
-      handoff_stalled = 1;
+      sound_handoff_stalled = 1;
       return;
     }
     SDL_SemWaitTimeout(block_taken_sem, sound_handoff_wait_limit_ms - waited);
@@ -104,12 +102,16 @@ int probe_audio_output() {
 
 void open_menu_audio() {
   open_mixer();
-  if (!menu_click_chunk) {
-    SDL_RWops *click = SDL_RWFromFile("./data/click.wav", "rb");
-    if (click) menu_click_chunk = Mix_LoadWAV_RW(click, 1);
-  }
-  if (!menu_music) menu_music = Mix_LoadMUS("./data/music.mod");
-  if (menu_music) Mix_PlayMusic(menu_music, -1);
+  // Loaded afresh at every call, so the files found now are the ones heard.
+  Mix_HaltMusic();
+  if (menu_music) Mix_FreeMusic(menu_music);
+  menu_music = nullptr;
+  if (menu_click_chunk) Mix_FreeChunk(menu_click_chunk);
+  menu_click_chunk = nullptr;
+  SDL_RWops *click = SDL_RWFromFile("./data/click.wav", "rb");
+  if (click) menu_click_chunk = Mix_LoadWAV_RW(click, 1);
+  menu_music = Mix_LoadMUS("./data/music.mod");
+  if (menu_music) Mix_PlayMusic(menu_music, -1);  // looped for ever
   Mix_VolumeMusic(music_volume);
   create_semaphores();
 }
@@ -154,14 +156,17 @@ void pass_full_sound_block() {
   sound_handoff_closing.store(0);
   post(block_ready_sem);
   if (machine_sound_live && block_taken_sem) {
-    if (handoff_stalled && sound_play_block.load() == sound_fill_block.load()) handoff_stalled = 0;
-    if (!handoff_stalled) wait_for_previous_block();
+    if (sound_handoff_stalled && sound_play_block.load() == sound_fill_block.load()) sound_handoff_stalled = 0;
+    if (!sound_handoff_stalled) wait_for_previous_block();
   }
   // Filling goes on in the block the hook does not copy next. While the output does not
   // take blocks that is the block just filled: its samples are dropped.
   u8 *const next = sound_play_block.load() == block_a ? block_b : block_a;
   sound_fill_block.store(next);
   sound_fill_pos = next;
+  // A hook woken by the first post before the switch found no block yet and waits again:
+  // wake it once more now that the block is there.
+  post(block_ready_sem);
 }
 
 void machine_sound_hook(void *, u8 *stream, int length) {

@@ -41,6 +41,9 @@ extern SDL_semaphore *block_taken_sem;  // posted by the hook after each copy
 extern std::atomic<int> sound_handoff_closing;
 extern std::atomic<int> hook_running;  // 1 while machine_sound_hook runs
 extern int machine_sound_live;         // 1 between start_machine_sound and stop_machine_sound
+// The main thread gave up waiting for the output to take a block: it hands blocks over
+// without waiting until the hook takes one again (main thread only).
+extern int sound_handoff_stalled;
 // The sound level the front-end wants (2 on, 0 off), put into effect by
 // audio_apply_sound_setting.
 extern int live_sound_mode;

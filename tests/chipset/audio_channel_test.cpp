@@ -72,7 +72,8 @@ TEST_P(AudioDmaLength, WordOrderAndInterruptTimes) {
   EXPECT_EQ(audio_state[0], audio_dma_starting);
 
   const u32 words_played = 3 * length + 2;
-  const u32 end = l2 + 2 * words_played * period;
+  // Up to the middle of the last word's low byte, away from every change.
+  const u32 end = l2 + (2 * words_played - 1) * period + period / 2;
   std::vector<u32> interrupts;
   while (machine_time < end) {
     step_to_next_event(1 << 16);
@@ -81,6 +82,7 @@ TEST_P(AudioDmaLength, WordOrderAndInterruptTimes) {
       write_intreq(int_aud0);
     }
   }
+  audio_mix_to_now();  // the samples since the last change
 
   std::vector<u32> expected = {l1};
   for (u32 j = 1; j < words_played; j++)
