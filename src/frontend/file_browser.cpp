@@ -88,6 +88,22 @@ bool table_still_good() {
   return true;
 }
 
+// A message shown over the listing until the next button press, or empty.
+char browser_message[40];
+
+void draw_browser_message() {
+  if (!browser_message[0]) return;
+  draw_menu_window(48, 96, 224, 48, "--- ERROR ---");
+  draw_glyph_text(9, 13, browser_message);
+  draw_glyph_text(9, 15, "Press any button");
+}
+
+// A path that does not fit a choice is said on the screen, and nothing is chosen.
+void refuse_long_path(const char *name) {
+  std::fprintf(stderr, "The path of %s is too long to be chosen\n", name);
+  std::snprintf(browser_message, sizeof browser_message, "%s", "Path too long");
+}
+
 void draw_browser_window(int y) {
   draw_menu_backdrop();
   draw_menu_window(16, y, 288, 220, browser_title);
@@ -111,19 +127,9 @@ void draw_browser_frame() {
     if (dir_entries[i].kind == dir_kind_directory) draw_glyph_text(32, row, "#DIR#");
   }
   draw_glyph_text(3, row - 1, dash_rule);
+  draw_browser_message();
   show_menu_surface();
   browser_blink++;
-}
-
-// A path that does not fit a choice: said on the screen for a moment, and nothing chosen.
-void refuse_long_path(const char *name) {
-  std::fprintf(stderr, "The path of %s is too long to be chosen\n", name);
-  draw_menu_backdrop();
-  draw_menu_window(48, 96, 224, 48, "--- ERROR ---");
-  draw_glyph_text(9, 13, "Path too long");
-  draw_glyph_text(9, 15, "Choose a shorter one");
-  show_menu_surface();
-  SDL_Delay(1500);
 }
 
 // Cross (drive 0) or Square (drive 1) on the cursor's record.
@@ -305,6 +311,11 @@ void browser_keep_cursor_visible() {
 }
 
 int browser_press(int button) {
+  // A press while a message is shown only takes the message away.
+  if (browser_message[0]) {
+    browser_message[0] = 0;
+    return 0;
+  }
   switch (button) {
     case pad_l:
       browser_cursor = 0;
@@ -386,7 +397,10 @@ int run_file_browser() {
   return result;
 }
 
+const char *browser_message_text() { return browser_message; }
+
 void reset_file_browser(const char *start_directory) {
+  browser_message[0] = 0;
   std::free(dir_entries);
   dir_entries = nullptr;
   dir_count = 0;

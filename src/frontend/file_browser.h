@@ -64,6 +64,9 @@ bool browser_join(char *out, std::size_t out_size, const char *dir, const char *
 // it was) when the path does not fit.
 bool browser_choice_path(char *choice, std::size_t choice_size, const char *name);
 
+// The message shown over the listing (a refused choice), or empty.
+const char *browser_message_text();
+
 // Back to the start: no table, the directory start_directory (tests; the program starts
 // in ".").
 void reset_file_browser(const char *start_directory = ".");
