@@ -9,16 +9,7 @@ namespace {
 // Opcode fields of each operation: bits 10-9 the type, bit 8 the direction.
 template <class Op>
 constexpr u32 shift_mem_fields() {
-  using namespace arith;
-  if constexpr (std::is_same_v<Op, asr>) return 0x000;
-  if constexpr (std::is_same_v<Op, asl>) return 0x100;
-  if constexpr (std::is_same_v<Op, lsr>) return 0x200;
-  if constexpr (std::is_same_v<Op, lsl>) return 0x300;
-  if constexpr (std::is_same_v<Op, roxr>) return 0x400;
-  if constexpr (std::is_same_v<Op, roxl>) return 0x500;
-  if constexpr (std::is_same_v<Op, ror>) return 0x600;
-  if constexpr (std::is_same_v<Op, rol>) return 0x700;
-  return 0;
+  return (Op::type << 9) | (Op::left << 8);
 }
 
 template <class Op, class Dst>

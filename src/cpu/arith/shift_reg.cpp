@@ -19,16 +19,7 @@ struct count_dn {
 // Opcode fields of each operation: bits 4-3 the type, bit 8 the direction.
 template <class Op>
 constexpr u32 shift_fields() {
-  using namespace arith;
-  if constexpr (std::is_same_v<Op, asr>) return 0x000;
-  if constexpr (std::is_same_v<Op, asl>) return 0x100;
-  if constexpr (std::is_same_v<Op, lsr>) return 0x008;
-  if constexpr (std::is_same_v<Op, lsl>) return 0x108;
-  if constexpr (std::is_same_v<Op, roxr>) return 0x010;
-  if constexpr (std::is_same_v<Op, roxl>) return 0x110;
-  if constexpr (std::is_same_v<Op, ror>) return 0x018;
-  if constexpr (std::is_same_v<Op, rol>) return 0x118;
-  return 0;
+  return (Op::type << 3) | (Op::left << 8);
 }
 
 // 2 cycles per position on top of 6 (8 for a long by a count in the opcode).
