@@ -27,6 +27,7 @@ colour_snapshot colour_snapshots[2][colour_snapshot_capacity];
 sprite_entry *sprite_entries[2];
 u16 sprite_pixels[2 * sprite_pixels_per_set];
 u8 sprite_attach_bits[2 * sprite_pixels_per_set];
+s32 sprite_pixels_reached[2] = {0, sprite_pixels_per_set};
 
 s32 next_sprite_entry;
 s32 next_colour_change;
@@ -191,6 +192,8 @@ s32 fetch_whole_units(s32 pos, s32 until, s32 stop) {
   if (current_decision.output_start == -1) open_bitplane_output(pos);
 
   const s32 planes = shown_planes;
+  u8 *const ram = chip_ram;
+  const u32 ram_mask = chip_ram_mask;
   u32(*store)[plane_line_words] = plane_line_data[line_slot()];
   u32 diff = 0;
   s32 end_bits = out_bits;
@@ -204,30 +207,62 @@ s32 fetch_whole_units(s32 pos, s32 until, s32 stop) {
     s32 idx = out_index;
     const s32 d = plane_delay[p & 1];
     u32 *words = store[p];
-    for (s32 i = 0; i < units; i++) {
+    s32 i = 0;
+    // One unit: the parallel load, 16 pixels out, the next word in.
+    auto unit = [&]() -> u32 {
       if (i > 0 || load_first) s |= f;
-      if (bits + 16 < 32) {
-        o = (o << 16) | ((s >> d) & 0xFFFFu);
-        s <<= 16;
-        bits += 16;
-      } else {
-        const s32 k = 32 - bits;  // 1 to 16
-        o = (o << k) | ((s >> (d + 16 - k)) & (0xFFFFu >> (16 - k)));
-        s <<= k;
-        if (idx < plane_line_words) {
-          diff |= words[idx] ^ o;
-          words[idx] = o;
-          idx++;
-        }
-        const s32 r = 16 - k;
-        bits = r;
-        if (r) {
-          o = (o << r) | ((s >> (d + 16 - r)) & (0xFFFFu >> (16 - r)));
-          s <<= r;
-        }
-      }
-      f = chip_word_at(ptr);
+      const u32 v = (s >> d) & 0xFFFFu;
+      s <<= 16;
+      f = host_word(ram, ptr & ram_mask);
       ptr += 2;
+      i++;
+      return v;
+    };
+    if ((bits & 15) == 0 && idx + (bits + 16 * units) / 32 <= plane_line_words) {
+      // The output is on a 16-pixel boundary: whole words two units at a time.
+      if (bits == 16) {
+        o = (o << 16) | unit();
+        diff |= words[idx] ^ o;
+        words[idx++] = o;
+        bits = 0;
+      }
+      while (i + 2 <= units) {
+        const u32 a = unit();
+        o = (a << 16) | unit();
+        diff |= words[idx] ^ o;
+        words[idx++] = o;
+      }
+      if (i < units) {
+        o = (o << 16) | unit();
+        bits = 16;
+      }
+    } else {
+      for (; i < units;) {
+        if (i > 0 || load_first) s |= f;
+        if (bits + 16 < 32) {
+          o = (o << 16) | ((s >> d) & 0xFFFFu);
+          s <<= 16;
+          bits += 16;
+        } else {
+          const s32 k = 32 - bits;  // 1 to 16
+          o = (o << k) | ((s >> (d + 16 - k)) & (0xFFFFu >> (16 - k)));
+          s <<= k;
+          if (idx < plane_line_words) {
+            diff |= words[idx] ^ o;
+            words[idx] = o;
+            idx++;
+          }
+          const s32 r = 16 - k;
+          bits = r;
+          if (r) {
+            o = (o << r) | ((s >> (d + 16 - r)) & (0xFFFFu >> (16 - r)));
+            s <<= r;
+          }
+        }
+        f = host_word(ram, ptr & ram_mask);
+        ptr += 2;
+        i++;
+      }
     }
     shifter[p] = s;
     out_word[p] = o;
@@ -351,7 +386,7 @@ void update_window_h(s32 x) {
   last_window_x = x;
 }
 
-void decide_line_fetch(u32 hpos_now) {
+void decide_line_fetch_now(u32 hpos_now) {
   const s32 h = static_cast<s32>(hpos_now);
   if (frame_skip_count || h <= last_decide_hpos || fetch_state != 0) return;
 
@@ -486,15 +521,6 @@ void finish_line_fetch(s32 hpos_now) {
   if (current_decision.output_start != stored.output_start || current_decision.output_longs != stored.output_longs ||
       current_decision.bplcon0 != stored.bplcon0 || current_decision.bplcon2 != stored.bplcon2)
     line_changed = 1;
-}
-
-bool bitplane_dma_owns_slot(u32 p) {
-  if (frame_skip_count || fetch_state == 0) return false;
-  const s32 q = static_cast<s32>(p);
-  if (current_decision.output_start > q) return false;
-  if (stop_state == 3 && q >= current_decision.output_end) return false;
-  if (q >= fetch_end_estimate) return false;
-  return dma_cycle_row[(q + fetch_phase) & static_cast<s32>(fetch_unit_mask)] != 0;
 }
 
 void display_catch_up(u32 hpos_now) {

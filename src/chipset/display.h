@@ -147,6 +147,9 @@ extern sprite_entry *sprite_entries[2];   // sprite_entry_capacity each
 // (sprite n in bits 2n, 2n + 1), and the attach bits (bit n - 1: odd sprite n attached).
 extern u16 sprite_pixels[2 * sprite_pixels_per_set];
 extern u8 sprite_attach_bits[2 * sprite_pixels_per_set];
+// Per set, the pixel after the last one ever written since the last drawing reset: the
+// reset clears only up to it, so the pixel memory is touched only as far as it is used.
+extern s32 sprite_pixels_reached[2];
 
 extern s32 next_sprite_entry;
 extern s32 next_colour_change;
@@ -245,14 +248,12 @@ void display_register_write(u32 hpos, u32 reg, u32 value);
 // Brings the bitplane fetch and the display decisions up to hpos before a DMACON change.
 void display_catch_up(u32 hpos);
 
-// The fetch-start decision up to colour clock hpos (also run by the copper at each step).
-void decide_line_fetch(u32 hpos);
+// The fetch-start decision (decide_line_fetch, below, is its quick form).
+void decide_line_fetch_now(u32 hpos);
 void update_fetch(s32 until);
 // The output opens at pos: the plane delays are set for its place in the fetch unit.
 void open_bitplane_output(s32 pos);
 void finish_line_fetch(s32 hpos);
-// Whether bitplane DMA owns the bus slot at colour clock p of the current line.
-bool bitplane_dma_owns_slot(u32 p);
 // A colour register write (register 0-31) or a HAM switch (register -1) at hpos.
 void record_colour_change(s32 hpos, s32 register_number, u32 value);
 // The horizontal display window brought up to native x.
@@ -342,8 +343,10 @@ extern s32 *line_to_row;  // lines 0-312 to host rows, -1 for lines without one
 extern s32 row_map_first_line;
 extern s32 row_run_first;
 extern s32 row_run_last;
-// Frames drawn into the host screen since program start (for tests and headless runs).
+// Frames drawn into the host screen since program start, and a hook called after each one
+// with the screen unlocked (for tests and headless runs).
 extern u32 frames_drawn;
+extern void (*frame_drawn_hook)();
 
 // The wall clock of automatic pacing: the host's millisecond ticks and its sleep. Tests
 // put a clock of their own here.
@@ -359,3 +362,23 @@ void build_row_map();
 void prepare_row_pointers();
 // The options menu's settings handed to the machine.
 void apply_menu_settings();
+
+// ---------------------------------------------------------------------------------------
+// Called at every copper step: the quick tests inline
+// ---------------------------------------------------------------------------------------
+
+// The fetch-start decision up to colour clock hpos (also run by the copper at each step):
+// nothing once the fetch runs or the position was decided already.
+inline void decide_line_fetch(u32 hpos) {
+  if (fetch_state == 0 && static_cast<s32>(hpos) > last_decide_hpos && !frame_skip_count) decide_line_fetch_now(hpos);
+}
+
+// Whether bitplane DMA owns the bus slot at colour clock p of the current line.
+inline bool bitplane_dma_owns_slot(u32 p) {
+  if (fetch_state == 0 || frame_skip_count) return false;
+  const s32 q = static_cast<s32>(p);
+  if (current_decision.output_start > q) return false;
+  if (stop_state == 3 && q >= current_decision.output_end) return false;
+  if (q >= fetch_end_estimate) return false;
+  return dma_cycle_row[(q + fetch_phase) & static_cast<s32>(fetch_unit_mask)] != 0;
+}

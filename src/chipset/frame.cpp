@@ -25,6 +25,7 @@ s32 row_map_first_line;
 s32 row_run_first = -2;
 s32 row_run_last = -2;
 u32 frames_drawn;
+void (*frame_drawn_hook)();
 
 pacing_clock frame_pacing_clock = {host_ticks_ms, host_delay_ms};
 
@@ -125,6 +126,7 @@ void finish_frame(u16, s32) {
       draw_frame();
       unlock_host_screen();
       frames_drawn++;
+      if (frame_drawn_hook) frame_drawn_hook();
     }
   }
 
@@ -161,8 +163,14 @@ void reset_drawing() {
   build_row_map();
   row_pointer_base = nullptr;
   prepare_row_pointers();
-  std::memset(sprite_pixels, 0, sizeof sprite_pixels);
-  std::memset(sprite_attach_bits, 0, sizeof sprite_attach_bits);
+  // Both halves of the sprite pixels, as far as they were ever written.
+  for (s32 set = 0; set < 2; set++) {
+    const s32 base = set * sprite_pixels_per_set;
+    const s32 end = std::clamp(sprite_pixels_reached[set], base, base + sprite_pixels_per_set);
+    std::memset(sprite_pixels + base, 0, static_cast<std::size_t>(end - base) * sizeof sprite_pixels[0]);
+    std::memset(sprite_attach_bits + base, 0, static_cast<std::size_t>(end - base));
+    sprite_pixels_reached[set] = base;
+  }
   forget_previous_change_set();
   frame_skip_count = 0;
   begin_drawn_frame();

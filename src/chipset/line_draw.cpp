@@ -3,6 +3,7 @@
 // colour index per pixel, the sprites merged over them by the BPLCON2 priorities, and the
 // visible line painted span by span between its colour changes.
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 
@@ -35,9 +36,9 @@ u8 sprite_pair_index[256];
 
 namespace {
 
-// Per plane byte, the 8 pixels it holds as bytes of 0 or 1 in memory order (the leftmost
-// pixel first), so a plane is added to 8 pixels with one shift and one OR.
-u64 pixel_spread[256];
+// Per plane and plane byte, the 8 pixels it holds as bytes of 0 or 1 << plane in memory
+// order (the leftmost pixel first), so a plane is added to 8 pixels with one OR.
+u64 pixel_spread[data_planes][256];
 
 // The line being drawn.
 const line_draw_info *draw_info;
@@ -56,10 +57,11 @@ void decode_planes(u8 *destination, s32 words, s32 line) {
     u64 acc[4] = {0, 0, 0, 0};
     for (int p = 0; p < planes; p++) {
       const u32 word = data[p][w];
-      acc[0] |= pixel_spread[word >> 24] << p;
-      acc[1] |= pixel_spread[(word >> 16) & 0xFF] << p;
-      acc[2] |= pixel_spread[(word >> 8) & 0xFF] << p;
-      acc[3] |= pixel_spread[word & 0xFF] << p;
+      const u64 *spread = pixel_spread[p];
+      acc[0] |= spread[word >> 24];
+      acc[1] |= spread[(word >> 16) & 0xFF];
+      acc[2] |= spread[(word >> 8) & 0xFF];
+      acc[3] |= spread[word & 0xFF];
     }
     std::memcpy(destination + 32 * w, acc, sizeof acc);
   }
@@ -135,7 +137,15 @@ void write_pixels(s32 first, s32 end) {
     const u8 *index = pf2_priority ? dual_pf2_index : dual_pf1_index;
     for (s32 i = 0; i < shown; i++) out[i] = static_cast<u16>(colours[index[src[i * Step]]]);
   } else {
-    for (s32 i = 0; i < shown; i++) out[i] = static_cast<u16>(colours[src[i * Step]]);
+    // Two host pixels per 32-bit store (the row may be only 2-byte aligned: memcpy).
+    s32 i = 0;
+    for (; i + 2 <= shown; i += 2) {
+      const u32 first = colours[src[i * Step]] & 0xFFFFu;
+      const u32 second = colours[src[(i + 1) * Step]] & 0xFFFFu;
+      const u32 pair = std::endian::native == std::endian::little ? first | (second << 16) : (first << 16) | second;
+      std::memcpy(out + i, &pair, sizeof pair);
+    }
+    for (; i < shown; i++) out[i] = static_cast<u16>(colours[src[i * Step]]);
   }
   src_pixel += count * Step;
 }
@@ -284,9 +294,11 @@ void init_drawing_tables() {
     }
     sprite_pair_index[i] = (i & 0x0F) ? 0 : 2;
 
-    u8 bytes[8];
-    for (int j = 0; j < 8; j++) bytes[j] = static_cast<u8>((i >> (7 - j)) & 1);
-    std::memcpy(&pixel_spread[i], bytes, sizeof bytes);
+    for (int p = 0; p < data_planes; p++) {
+      u8 bytes[8];
+      for (int j = 0; j < 8; j++) bytes[j] = static_cast<u8>(((i >> (7 - j)) & 1) << p);
+      std::memcpy(&pixel_spread[p][i], bytes, sizeof bytes);
+    }
   }
   // The row maps are built anew by the next drawing reset.
   std::free(line_to_row);

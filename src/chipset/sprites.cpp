@@ -70,7 +70,9 @@ void place_sprite(int n) {
     }
   }
   e->max = static_cast<u16>(x + 16);
-  entries[next_sprite_entry].first_pixel = e->first_pixel + ((x + 16 - e->pos + 3) & ~3);
+  const s32 following = e->first_pixel + ((x + 16 - e->pos + 3) & ~3);
+  entries[next_sprite_entry].first_pixel = following;
+  sprite_pixels_reached[change_set] = std::max(sprite_pixels_reached[change_set], following);
 
   const s32 base = e->first_pixel + x - e->pos;
   const u32 data = sprite_data[n];
