@@ -99,15 +99,17 @@ bool parse_colour_line(const char *line, const char *name, menu_rgb *out) {
   return true;
 }
 
-// Reads one line into buf (cut to its size), consuming the rest of a longer line; false at
-// the end of the file.
+// Reads one line into buf; false at the end of the file. A line longer than the buffer is
+// read to its end and comes back empty, so it matches nothing and the lines after it stay
+// in step.
 bool read_line(std::FILE *file, char *buf, int size) {
   if (!std::fgets(buf, size, file)) return false;
   const std::size_t len = std::strlen(buf);
-  if (len > 0 && buf[len - 1] != '\n') {
+  if (len + 1 == static_cast<std::size_t>(size) && buf[len - 1] != '\n') {
     int c;
     while ((c = std::fgetc(file)) != EOF && c != '\n') {
     }
+    buf[0] = 0;
   }
   return true;
 }

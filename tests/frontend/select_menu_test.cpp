@@ -1,0 +1,140 @@
+// The options menu opened with Select while the machine runs, driven by pad-button events
+// queued before it opens, with the project's menu pictures: what it hands to the machine
+// for run, reset (with and without a new disk-saving choice) and eject.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstring>
+#include <initializer_list>
+
+#include "chipset/chipset.h"
+#include "core/machine.h"
+#include "frontend/file_browser.h"
+#include "frontend/frontend_fixture.h"
+#include "frontend/host_events.h"
+#include "frontend/host_video.h"
+#include "frontend/menu_draw.h"
+#include "frontend/options_menu.h"
+#include "frontend/osk.h"
+#include "frontend/pad_controls.h"
+#include "frontend/pad_input.h"
+#include "io/floppy.h"
+#include "keybuf/keybuf.h"
+#include "platform/platform.h"
+
+namespace {
+
+class SelectMenu : public ::testing::Test {
+ protected:
+  frontend_test::start_folder folder{true};
+
+  void SetUp() override {
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    host_screen = SDL_SetVideoMode(384, 216, 16, 0);
+    ASSERT_NE(host_screen, nullptr) << SDL_GetError();
+    reset_menu_drawing();
+    reset_options_menu();
+    reset_pad_controls();
+    reset_host_input();
+    keybuf_reset();
+    floppy_init();
+    machine_started = 1;
+    run_request = 0;
+    std::strcpy(disk_path_df0, "./disks/df0.adf");
+    std::strcpy(disk_path_df1, "./disks/df1.adf");
+    std::strcpy(menu_df0_choice, "./games/one.adf");
+    std::strcpy(menu_df1_choice, "./games/two.adf");
+  }
+  void TearDown() override {
+    pad_standin_reset();
+    osk_unload();
+    reset_menu_drawing();
+    reset_file_browser();
+    reset_options_menu();
+    host_screen = nullptr;
+    SDL_Quit();
+    run_request = 0;
+    cpu_service_flags = 0;
+    cpu_speed = 0;
+    apply_cpu_speed();
+    floppy_init();
+  }
+
+  // The buttons pressed in the menu's first frame, then Select held for one frame.
+  static void select_with(std::initializer_list<int> buttons) {
+    for (int b : buttons) {
+      SDL_Event e;
+      std::memset(&e, 0, sizeof e);
+      e.type = SDL_JOYBUTTONDOWN;
+      e.jbutton.button = static_cast<Uint8>(b);
+      ASSERT_EQ(SDL_PushEvent(&e), 0);
+    }
+    pad_standin_set_button(pad_select, 1);
+    apply_pad_controls();
+    pad_standin_set_button(pad_select, 0);
+    pad_standin_frame();
+  }
+};
+
+TEST_F(SelectMenu, RunHandsTheChoicesToTheDrives) {
+  opt_throttle = 1;
+  select_with({pad_l});
+  EXPECT_STREQ(drive_request_path[0], "./games/one.adf");
+  EXPECT_STREQ(drive_request_path[1], "./games/two.adf");
+  EXPECT_EQ(disk_path_changed[0], 1);
+  EXPECT_EQ(disk_path_changed[1], 1);
+  EXPECT_EQ(run_request, 0);
+  EXPECT_EQ(cpu_speed, 1);
+  EXPECT_NE(osk_picture, nullptr);  // the keyboard pictures are back
+  const platform_clock_frequency clock = platform_clock_setting();
+  EXPECT_EQ(clock.cpu_mhz, 333);
+  EXPECT_EQ(clock.ram_mhz, 333);
+  EXPECT_EQ(clock.bus_mhz, 166);
+}
+
+TEST_F(SelectMenu, ResetWithDiskSavingUnchangedKeepsTheImagePaths) {
+  select_with({pad_r});
+  EXPECT_EQ(run_request, 2);
+  EXPECT_NE(cpu_service_flags & service_leave_slice, 0u);
+  EXPECT_STREQ(disk_path_df0, "./disks/df0.adf");
+  EXPECT_STREQ(disk_path_df1, "./disks/df1.adf");
+  EXPECT_STREQ(drive_request_path[0], "./games/one.adf");
+  EXPECT_EQ(disk_path_changed[1], 1);
+}
+
+TEST_F(SelectMenu, ResetWithANewDiskSavingChoiceLoadsTheImagesAgain) {
+  menu_cursor = 4;  // Save Disks: Right turns it off, then R resets
+  select_with({pad_right, pad_r});
+  EXPECT_EQ(opt_save_disks, 0);
+  EXPECT_EQ(run_request, 2);
+  EXPECT_STREQ(disk_path_df0, "");
+  EXPECT_STREQ(disk_path_df1, "");
+  EXPECT_STREQ(drive_request_path[1], "./games/two.adf");
+}
+
+TEST_F(SelectMenu, EjectEmptiesTheSecondDrive) {
+  select_with({pad_triangle});
+  EXPECT_EQ(run_request, 0);
+  EXPECT_EQ(disk_path_changed[0], 1);
+  EXPECT_EQ(disk_path_changed[1], 0);
+  EXPECT_STREQ(drive_request_path[1], "");
+  EXPECT_STREQ(menu_df1_choice, "");
+  EXPECT_STREQ(menu_df0_choice, "./games/one.adf");
+}
+
+// A combination typed in the frame that opened the menu leaves no key down: its key-down
+// went with the drain after the menu.
+TEST_F(SelectMenu, ACombinationTypedWithSelectLeavesNoKeyDown) {
+  pad_standin_set_button(pad_r, 1);
+  pad_standin_set_button(pad_left, 1);
+  select_with({pad_l});
+  pad_standin_set_button(pad_r, 0);
+  pad_standin_set_button(pad_left, 0);
+  EXPECT_EQ(amiga_key_held[0x01], 0);
+  EXPECT_FALSE(keybuf_has_key());
+  apply_pad_controls();
+  EXPECT_FALSE(keybuf_has_key());
+}
+
+}  // namespace
