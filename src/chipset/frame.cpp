@@ -118,9 +118,9 @@ void prepare_row_pointers() {
 }
 
 void finish_frame(u16, s32) {
-  if (frame_skip_count == 0) {
+  if (frame_skip_count == 0 && screen_pixels) {  // no host screen yet: nothing to draw into
     prepare_row_pointers();
-    if (!screen_pixels || !lock_host_screen()) {
+    if (!lock_host_screen()) {
       full_redraw_count = 2;
     } else {
       draw_frame();
@@ -133,6 +133,7 @@ void finish_frame(u16, s32) {
   if (run_request < 0) {
     run_request = -run_request;
     drawing_suspended |= 2;
+    frame_skip_count = 1;  // no later frame is drawn, should another frame end come
     cpu_service_flags |= service_leave_slice;
     core_end_slice();
     return;

@@ -75,6 +75,7 @@ class DisplayPicture : public ::testing::Test {
  protected:
   static constexpr int rows = 216;
   static constexpr int width = 320;
+  static constexpr int wide = 384;  // the start-up menu's screen
 
   void SetUp() override { setenv("SDL_VIDEODRIVER", "dummy", 0); }
   void TearDown() override {
@@ -84,9 +85,17 @@ class DisplayPicture : public ::testing::Test {
 
   // Loads the program, opens the host screen as the start-up does after the menu, and runs
   // the given number of frames; the screen then holds the last frame.
-  static bool run_program(const char *name, u32 frames, const harness::machine_options &options = {}) {
+  // screen_w and screen_h: a screen of that size made first, as the start-up menu makes its
+  // 384 x 216 one (0: open_machine_display makes its own 320 x 240 screen).
+  static bool run_program(const char *name, u32 frames, const harness::machine_options &options = {},
+                          int screen_w = 0, int screen_h = 0) {
     if (!harness::load_machine(harness::asm_program(name), options)) return false;
-    if (!start_sdl_video() || !open_machine_display()) {
+    if (!start_sdl_video()) {
+      ADD_FAILURE() << "no video";
+      return false;
+    }
+    if (screen_w) host_screen = SDL_SetVideoMode(screen_w, screen_h, 16, 0);
+    if (!open_machine_display()) {
       ADD_FAILURE() << "no host screen";
       return false;
     }
@@ -106,10 +115,11 @@ class DisplayPicture : public ::testing::Test {
 
   // Every pixel of rows [first_row, end_row) against the expected 12-bit colours; stops at
   // the first few differences.
-  static void expect_rows(int first_row, int end_row, const std::function<u32(int x, int row)> &expected) {
+  static void expect_rows(int first_row, int end_row, const std::function<u32(int x, int row)> &expected,
+                          int row_width = width) {
     int misses = 0;
     for (int row = first_row; row < end_row && misses < 5; row++) {
-      for (int x = 0; x < width && misses < 5; x++) {
+      for (int x = 0; x < row_width && misses < 5; x++) {
         const u32 want = expected(x, row);
         if (pixel(x, row) != host_colour(want)) {
           ADD_FAILURE() << "row " << row << " x " << x << ": host pixel 0x" << std::hex << pixel(x, row)

@@ -30,21 +30,44 @@ TEST_F(DisplayPicture, LowResolutionPlanesWithScrollingFromTheCopper) {
   });
 }
 
+namespace {
+
+// On line 0x50 the WAIT for colour clock 0x60 ends; the MOVE's words are fetched at 0x60 and
+// 0x62 and COLOR00 is written at 0x66, which takes effect at native x 2 * 0x66 - 64 = 140,
+// host x 68.
+u32 gradient_colour(int x, int row) {
+  const int line = 42 + row;
+  if (line < 0x30) return 0x00F;
+  if (line < 0x40) return static_cast<u32>(line - 0x30) * 0x111;
+  if (line < 0x50) return 0xFFF;
+  if (line == 0x50) return x < 68 ? 0xFFF : 0xF00;
+  if (line < 0x60) return 0xF00;
+  return 0x0F0;
+}
+
+}  // namespace
+
 TEST_F(DisplayPicture, CopperGradientAndAColourChangeInTheMiddleOfALine) {
   ASSERT_TRUE(run_program("display_copper", 3));
   save_picture("display_copper");
-  // On line 0x50 the WAIT for colour clock 0x60 ends; the MOVE's words are fetched at 0x60
-  // and 0x62 and COLOR00 is written at 0x66, which takes effect at native x 2 * 0x66 - 64 =
-  // 140, host x 68.
+  expect_rows(0, rows, gradient_colour);
+  // The border fill stops at the 320-pixel surface's width: the rows below the picture,
+  // where a longer fill of the last row would run on into, stay black.
+  for (int row = rows; row < screen_height; row++)
+    for (int x = 0; x < width; x++) ASSERT_EQ(pixel(x, row), 0) << "row " << row << " x " << x;
+}
+
+TEST_F(DisplayPicture, BorderLinesFillTheWholeRowOfTheStartupMenusScreen) {
+  ASSERT_TRUE(run_program("display_copper", 3, {}, wide, rows));
+  EXPECT_EQ(screen_width, wide);
+  EXPECT_EQ(display_width, 320);
+  EXPECT_EQ(display_height, 240);
+  // A border line without colour changes fills all 384 pixels; the line with its colour
+  // change is painted span by span over the 320 visible pixels only.
   expect_rows(0, rows, [](int x, int row) -> u32 {
-    const int line = 42 + row;
-    if (line < 0x30) return 0x00F;
-    if (line < 0x40) return static_cast<u32>(line - 0x30) * 0x111;
-    if (line < 0x50) return 0xFFF;
-    if (line == 0x50) return x < 68 ? 0xFFF : 0xF00;
-    if (line < 0x60) return 0xF00;
-    return 0x0F0;
-  });
+    if (42 + row == 0x50 && x >= 320) return 0x000;
+    return gradient_colour(x, row);
+  }, wide);
 }
 
 TEST_F(DisplayPicture, HighResolutionLineShowsEverySecondPixel) {
