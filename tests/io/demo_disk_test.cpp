@@ -2,24 +2,37 @@
 // the built-in boot ROM through the real run loop: the boot block loads the main program,
 // which sets up the copper, bitplanes, sprites, blitter and audio and then reacts to the
 // mouse, the joystick in port 2 and the keyboard. The checks read chip RAM (the program's
-// state block at 0x0C00, its copper list, planes and sprites) and the chips' registers.
+// state block at 0x0C00, its copper list, planes and sprites), the chips' registers and
+// the frames drawn into the host screen (SDL's dummy video driver); copies of the checked
+// frames go to <build>/pictures/demo_*.png.
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "chipset/audio.h"
 #include "chipset/chipset.h"
+#include "chipset/display.h"
+#include "chipset/display_fixture.h"
 #include "core/boot_rom.h"
 #include "core/machine.h"
 #include "core/memory.h"
 #include "core/rom.h"
 #include "cpu/core.h"
 #include "frontend/host_events.h"
+#include "frontend/host_sound.h"
+#include "frontend/host_video.h"
 #include "io/diskfile.h"
 #include "io/floppy.h"
 #include "keybuf/keybuf.h"
@@ -41,6 +54,8 @@ constexpr u32 copper_list_end = copper_gradient + gradient_lines * 8 + 4;
 constexpr u32 sprites = 0x29000;
 constexpr u32 gradient_table = 0x29A00;
 constexpr u32 magic = 0x56524E4C;  // "VRNL"
+constexpr int screen_rows = 216;  // host row r shows Amiga line 42 + r
+constexpr int screen_columns = 320;
 
 // Offsets in the state block.
 enum : u32 {
@@ -64,6 +79,8 @@ enum : u32 {
   s_keytail = 46,
   s_ball = 64,
   s_blits = 140,
+  s_workline = 144,
+  s_blitline = 146,
 };
 
 u32 state_word(u32 offset) { return harness::chip_word(state_block + offset); }
@@ -84,7 +101,7 @@ u32 be_long(const std::vector<u8> &b, std::size_t at) {
 // What a test sees of the machine at one frame end, taken before the frame's vertical
 // blank is served.
 struct snapshot {
-  std::array<u16, 72> state{};
+  std::array<u16, 80> state{};  // the state block, 160 bytes
   std::vector<u16> plane_words[4];
   std::vector<u16> gradient;
   std::array<u16, 8> sprite_control{};  // POS and CTL of sprites 0, 2, 4 and 5
@@ -94,14 +111,38 @@ struct snapshot {
   u16 intena = 0;
   u32 cop1lc = 0;
   u16 picture_colour1 = 0;  // the value of the copper list's COLOR01 MOVE
+  std::vector<u16> screen;  // the host screen: the frame drawn at the previous frame end
 
-  u16 word(u32 offset) const { return state[offset / 2]; }
+  u16 word(u32 offset) const { return state.at(offset / 2); }
   u32 plane_bits(unsigned plane) const {
     u32 n = 0;
     for (u16 w : plane_words[plane]) n += static_cast<u32>(__builtin_popcount(w));
     return n;
   }
+  u16 pixel(int x, int row) const { return screen[static_cast<std::size_t>(row) * screen_columns + x]; }
+  // Pixels of rows [first, end) showing the 12-bit colour.
+  u32 pixels_of(u32 colour, int first, int end) const {
+    const u16 host = static_cast<u16>(colour_table[colour & 0xFFF]);
+    u32 n = 0;
+    for (int row = first; row < end; row++)
+      for (int x = 0; x < screen_columns; x++) n += pixel(x, row) == host;
+    return n;
+  }
 };
+
+u16 host_colour(u32 amiga) { return static_cast<u16>(colour_table[amiga & 0xFFF]); }
+
+void save_picture(const snapshot &s, const std::string &name) {
+  std::error_code ignored;
+  std::filesystem::create_directories(display_test::pictures_dir(), ignored);
+  const std::string path = display_test::pictures_dir() + "/" + name + ".png";
+  SDL_PixelFormat *f = host_screen->format;
+  EXPECT_TRUE(display_test::write_png(path, screen_columns, screen_rows, [&](int x, int y) {
+    Uint8 r, g, b;
+    SDL_GetRGB(s.pixel(x, y), f, &r, &g, &b);
+    return (static_cast<u32>(r) << 16) | (static_cast<u32>(g) << 8) | b;
+  })) << "cannot write " << path;
+}
 
 snapshot take_snapshot() {
   snapshot s;
@@ -120,6 +161,10 @@ snapshot take_snapshot() {
   s.intena = INTENA;
   s.cop1lc = COP1LC;
   s.picture_colour1 = harness::chip_word(copper_colours + 2);
+  if (screen_pixels && screen_width >= screen_columns && screen_height >= screen_rows)
+    for (int row = 0; row < screen_rows; row++)
+      for (int x = 0; x < screen_columns; x++)
+        s.screen.push_back(reinterpret_cast<const u16 *>(screen_pixels + static_cast<std::size_t>(row) * screen_pitch)[x]);
   return s;
 }
 
@@ -155,6 +200,7 @@ void scripted_ports(int port, int *direction, int *fire) {
 class DemoDisk : public ::testing::Test {
  protected:
   void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
     disk = read_disk();
     ASSERT_EQ(disk.size(), 901120u) << "the demonstration disk is missing: " << disk_path();
     ASSERT_LT(disk_path().size(), sizeof disk_path_df0);
@@ -165,10 +211,13 @@ class DemoDisk : public ::testing::Test {
     joystick_port_sampler = saved_sampler;
     running_script = nullptr;
     for (int &b : mouse_button) b = 0;
+    sound_block_hook = nullptr;
+    sound_output_level = 0;
+    close_host_video();
   }
 
   // The program's start-up without a Kickstart file, so the built-in boot ROM boots df0.
-  void boot_demo_machine() {
+  void boot_demo_machine(bool sound) {
     static bool chips_set_up = false;
     set_default_settings();
     sound_output_level = 0;
@@ -191,10 +240,27 @@ class DemoDisk : public ::testing::Test {
     ASSERT_FALSE(floppy_drive_empty(0));
     init_cpu();
     reset_host_input();
+    // The host screen as the start-up opens it after the menu: every frame is drawn.
+    ASSERT_TRUE(start_sdl_video() && open_machine_display()) << "no host screen";
+    if (sound) {
+      // The channels' states outlast machine resets: start from idle, silent ones.
+      for (unsigned n = 0; n < audio_channel_count; n++) {
+        audio_voices[n] = audio_voice{};
+        audio_voices[n].period = audio_no_period;
+        audio_state[n] = audio_idle;
+        audio_countdown[n] = 0;
+        audio_output[n] = 0;
+        audio_volume[n] = 0;
+        audio_mod_mask[n] = 0;
+      }
+      sound_output_level = 2;
+      retune_sound_for_throttle();
+    }
   }
 
-  harness::run_result run(script &s, u32 frames) {
-    boot_demo_machine();
+  harness::run_result run(script &s, u32 frames, bool sound = false) {
+    boot_demo_machine(sound);
+    if (HasFatalFailure()) return {};
     saved_sampler = joystick_port_sampler;
     joystick_port_sampler = scripted_ports;
     running_script = &s;
@@ -252,7 +318,7 @@ TEST_F(DemoDisk, BootsIntoTheProgramWhichDrivesEveryChipFrameAfterFrame) {
   ASSERT_FALSE(result.program_left);
   ASSERT_EQ(s.taken.size(), 3u);
   ASSERT_NE(s.ready_frame, 0u) << "the main program never set the machine up";
-  EXPECT_LT(s.ready_frame, 40u);
+  EXPECT_LT(s.ready_frame, 50u);
   const snapshot &a = s.taken[0], &b = s.taken[1], &c = s.taken[2];
 
   // The boot block loaded the program from the disk's third sector.
@@ -295,6 +361,10 @@ TEST_F(DemoDisk, BootsIntoTheProgramWhichDrivesEveryChipFrameAfterFrame) {
   EXPECT_NE(a.plane_words[3], b.plane_words[3]);
   EXPECT_NE(b.plane_words[3], c.plane_words[3]);
   EXPECT_GT(static_cast<u32>(c.word(s_blits)) << 16 | c.word(s_blits + 2), 100u);
+  // The vertical blank's work: the sprites and the blitter's plane are ready before the
+  // first picture line (44), and all of it takes well under a frame.
+  EXPECT_LT(c.word(s_blitline), 44u);
+  EXPECT_LT(c.word(s_workline), 200u);
 
   // The orbs move; the pointer and the ship stay where nothing moved them.
   EXPECT_NE(a.sprite_control[4], c.sprite_control[4]);
@@ -306,6 +376,26 @@ TEST_F(DemoDisk, BootsIntoTheProgramWhichDrivesEveryChipFrameAfterFrame) {
   const u32 rows = (c.word(s_row) - a.word(s_row)) & 127;
   EXPECT_GE(rows, 6u);
   EXPECT_LE(rows, 7u);
+
+  // The frames as drawn: many colours, and a new picture every frame.
+  ASSERT_EQ(a.screen.size(), static_cast<std::size_t>(screen_rows * screen_columns));
+  save_picture(a, "demo_boot_080");
+  save_picture(c, "demo_boot_120");
+  EXPECT_GE(std::set<u16>(a.screen.begin(), a.screen.end()).size(), 16u);
+  EXPECT_NE(a.screen, b.screen);
+  // Below the picture the background shows, line by line the colour of the copper list's
+  // gradient MOVE for that line (host row r is line 42 + r, gradient line r). The screen
+  // taken at frame end 81 holds frame 80, drawn with the list as it was at frame end 80.
+  for (int row = 204; row < 214; row++)
+    for (int x = 0; x < screen_columns; x++)
+      ASSERT_EQ(b.pixel(x, row), host_colour(a.gradient[static_cast<std::size_t>(row)])) << "row " << row << " x " << x;
+  // The name in its colour, and the pointer (sprite 0, in front of everything) at picture
+  // position 160, 100: host x 161, row 102, its outline in colour 17 and body in 18.
+  EXPECT_GT(a.pixels_of(0xFC4, 38, 70), 1500u);
+  EXPECT_EQ(a.pixel(161, 102), host_colour(0x111));
+  EXPECT_EQ(a.pixel(161, 103), host_colour(0x111));
+  EXPECT_EQ(a.pixel(162, 103), host_colour(0xFFF));
+  EXPECT_EQ(a.pixel(163, 103), host_colour(0x111));
 }
 
 // The inputs one after the other, each with the frame from which its effect is checked.
@@ -365,6 +455,8 @@ TEST_F(DemoDisk, ReactsToTheMouseTheJoystickAndTheKeyboard) {
   EXPECT_EQ(moved.word(s_mousey), 130u);
   EXPECT_EQ(moved.sprite_control[0], 0xAEA4);
   EXPECT_EQ(moved.sprite_control[1], 0xBB00);
+  EXPECT_EQ(moved.pixel(201, 132), host_colour(0x111));
+  EXPECT_EQ(moved.pixel(202, 133), host_colour(0xFFF));
 
   // Ten frames right, ten frames up: two pixels a frame; sprite 2 follows.
   const snapshot &steered = s.at_frame_end(105);
@@ -378,6 +470,9 @@ TEST_F(DemoDisk, ReactsToTheMouseTheJoystickAndTheKeyboard) {
   EXPECT_EQ(harness::chip_word(copper_colours), 0x182u);
   EXPECT_EQ(start.picture_colour1, 0x124u);
   EXPECT_EQ(coloured.picture_colour1, 0x412u);
+  EXPECT_GT(coloured.pixels_of(0xFF6, 38, 70), 1500u);  // the name in the new colours
+  EXPECT_EQ(coloured.pixels_of(0xFC4, 38, 70), 0u);
+  save_picture(coloured, "demo_inputs_120");
   EXPECT_EQ(s.at_frame_end(132).word(s_orbpal), 1u);  // the right button's orb colours
 
   // Fire held: the zap plays and the button shows as held.
@@ -404,6 +499,7 @@ TEST_F(DemoDisk, ReactsToTheMouseTheJoystickAndTheKeyboard) {
   }
   // Three balls cut into plane 3 (each a disc of 30 pixels across, about 700 pixels).
   EXPECT_GT(typed.plane_bits(3), 3 * 600u);
+  save_picture(typed, "demo_inputs_170");
 
   // Esc puts the positions and settings back.
   const snapshot &reset = s.at_frame_end(185);
@@ -413,6 +509,96 @@ TEST_F(DemoDisk, ReactsToTheMouseTheJoystickAndTheKeyboard) {
   EXPECT_EQ(reset.word(s_grad), 0u);
   EXPECT_EQ(harness::chip_word(gradient_table), 0x013u);
   EXPECT_EQ(reset.word(s_restarts), 0u);
+}
+
+// Every output sample the mixer hands over, with the frame ends passed when its block
+// was full.
+std::vector<std::pair<u32, s16>> heard;
+void hear(const u8 *block, u32 bytes) {
+  for (u32 i = 0; i + 1 < bytes; i += 2)
+    heard.emplace_back(frames_ended, static_cast<s16>(static_cast<u16>(block[i] | (block[i + 1] << 8))));
+}
+
+struct sound_script : script {
+  audio_voice voices[audio_channel_count];
+  u32 states[audio_channel_count] = {};
+  void at_frame(u32 frame, frame_input &input) override {
+    if (frame == 60)
+      for (unsigned n = 0; n < audio_channel_count; n++) {
+        voices[n] = audio_voices[n];
+        states[n] = audio_state[n];
+      }
+    if (frame == 100) {  // Space: the tune off
+      keybuf_put(0x40 * 2);
+      keybuf_put(0x40 * 2 + 1);
+    }
+    input.fire = frame >= 140 && frame < 142;  // one zap
+  }
+};
+
+struct sound_summary {
+  u32 samples = 0, non_zero = 0, sign_changes = 0;
+  s32 peak = 0;
+  std::set<s16> values;
+};
+
+sound_summary sound_between(u32 first_frame, u32 end_frame) {
+  sound_summary r;
+  s16 last = 0;
+  for (const auto &[frame, v] : heard) {
+    if (frame < first_frame || frame >= end_frame) continue;
+    r.samples++;
+    r.non_zero += v != 0;
+    r.peak = std::max(r.peak, std::abs(static_cast<s32>(v)));
+    if ((v > 0 && last < 0) || (v < 0 && last > 0)) r.sign_changes++;
+    if (v) last = v;
+    r.values.insert(v);
+  }
+  return r;
+}
+
+TEST_F(DemoDisk, PlaysItsTuneUntilSpaceAndTheZapOnFire) {
+  heard.clear();
+  sound_script s;
+  sound_block_hook = hear;
+  const harness::run_result result = run(s, 180, true);
+  sound_block_hook = nullptr;
+  ASSERT_EQ(result.frames, 180u);
+  EXPECT_EQ(state_word(s_music), 0u);
+
+  // Each channel loops its wave by DMA: square, pulse, triangle, noise; the periods are
+  // those of the program's note table (or a drum's), in colour clocks times 512.
+  const u32 starts[4] = {0x2A000, 0x2A040, 0x2A020, 0x2A100};
+  const u16 lengths[4] = {16, 8, 16, 512};
+  for (unsigned n = 0; n < audio_channel_count; n++) {
+    EXPECT_EQ(s.voices[n].start, starts[n]) << "channel " << n;
+    EXPECT_EQ(s.voices[n].length, lengths[n]) << "channel " << n;
+    EXPECT_EQ(s.voices[n].dma_on, 1u) << "channel " << n;
+    EXPECT_NE(s.states[n], static_cast<u32>(audio_idle)) << "channel " << n;
+    const u32 period = s.voices[n].period >> 9;
+    EXPECT_GE(period, 114u) << "channel " << n;
+    EXPECT_LE(period, 1695u) << "channel " << n;
+  }
+
+  // The tune: four channels of waves at changing pitches and volumes, at 882 samples a
+  // frame; never beyond four channels of full-scale bytes at volume 64.
+  const sound_summary tune = sound_between(40, 100);
+  EXPECT_GT(tune.samples, 59u * 882 - 1024);
+  EXPECT_GT(tune.non_zero, tune.samples * 9 / 10);
+  EXPECT_GT(tune.peak, 3000);
+  EXPECT_LE(tune.peak, 4 * 128 * 64);
+  EXPECT_GT(tune.values.size(), 100u);
+  EXPECT_GT(tune.sign_changes, 300u);  // the bass alone, A2 to G3, crosses 130 to 400 times a second
+
+  // Space switched it off: every channel at volume 0.
+  const sound_summary quiet = sound_between(106, 140);
+  EXPECT_GT(quiet.samples, 30u * 882);
+  EXPECT_EQ(quiet.non_zero, 0u);
+
+  // Fire: the zap on channel 2 for 16 frames, then silence again.
+  const sound_summary zap = sound_between(142, 157);
+  EXPECT_GT(zap.non_zero, 5u * 882);
+  EXPECT_EQ(sound_between(161, 180).non_zero, 0u);
 }
 
 // Wild input for many frames: big mouse jumps, buttons, every joystick word, bursts of

@@ -25,6 +25,7 @@
 
 	.equ	CUSTOM,		0xDFF000
 	.equ	DMACONR,	0x002
+	.equ	VPOSR,		0x004
 	.equ	VHPOSR,		0x006
 	.equ	JOY0DAT,	0x00A
 	.equ	JOY1DAT,	0x00C
@@ -134,7 +135,9 @@
 	.equ	S_ANGLE,	136	| word: the square's angle
 	.equ	S_SFXPER,	138	| word: the zap's period
 	.equ	S_BLITS,	140	| long: blits started
-	.equ	S_SIZE,		144
+	.equ	S_WORKLINE,	144	| word: the line at which the last frame's work ended
+	.equ	S_BLITLINE,	146	| word: the line at which its blitter work ended
+	.equ	S_SIZE,		148
 
 	.equ	MAGIC,		0x56524E4C	| "VRNL"
 
@@ -198,19 +201,21 @@ init_machine:
 	bsr	clear_state
 	bsr	build_tables
 	bsr	build_gradient
-	bsr	draw_picture
+	bsr	clear_planes
 	bsr	build_copper_list
 	bsr	build_sprites
 	bsr	build_ball
-	bsr	build_waves
-	bsr	start_audio
 	bsr	move_sprites
 	bsr	update_copper
-	bsr	update_status
-
+	| The screen shows (gradient and sprites) while the picture is being drawn.
 	move.l	#COPPER, COP1LC(%a6)
-	move.w	#0x83EF, DMACON(%a6)		| bitplanes, copper, blitter, sprites, audio
+	move.w	#0x83A0, DMACON(%a6)		| bitplanes, copper, sprites
 	move.w	%d0, COPJMP1(%a6)
+	bsr	draw_picture
+	bsr	update_status
+	bsr	build_waves
+	bsr	start_audio
+	move.w	#0x804F, DMACON(%a6)		| the blitter and the four audio channels
 	move.w	#0x7FFF, INTREQ(%a6)
 	move.w	#0xC028, INTENA(%a6)		| VERTB and PORTS
 	move.l	#MAGIC, S_MAGIC(%a5)
@@ -335,17 +340,31 @@ level3:
 1:	movem.l	(%sp)+, %d0-%d7/%a0-%a6
 	rte
 
+| The frame's work, from line 0 on: the sprites before their DMA takes their control
+| words on line 25, the blitter's plane before the first picture line (44), the
+| gradient faster than the beam runs down the list.
 frame_work:
 	addq.l	#1, S_FRAMES(%a5)
 	bsr	read_mouse
 	bsr	read_joystick
 	bsr	read_buttons
-	bsr	take_keys
 	bsr	move_sprites
-	bsr	update_copper
 	bsr	blitter_animation
+	bsr	beam_line
+	move.w	%d0, S_BLITLINE(%a5)
+	bsr	update_copper
+	bsr	take_keys
 	bsr	music_tick
 	bsr	update_status
+	bsr	beam_line
+	move.w	%d0, S_WORKLINE(%a5)
+	rts
+
+| The line the beam is on, in d0.
+beam_line:
+	move.l	VPOSR(%a6), %d0
+	lsr.l	#8, %d0
+	andi.w	#0x1FF, %d0
 	rts
 
 | ---------------------------------------------------------------------------------------

@@ -4,13 +4,17 @@
 | The picture
 | ---------------------------------------------------------------------------------------
 
-| Four cleared planes; the woven pattern in planes 0 and 1 (colours 0 to 3, colour 0
-| letting the gradient through), the status strip in colour 6, then the texts.
-draw_picture:
+| The four planes cleared.
+clear_planes:
 	lea	PLANES, %a0
 	move.w	#4 * PLANE_SIZE / 4 - 1, %d0
 1:	clr.l	(%a0)+
 	dbf	%d0, 1b
+	rts
+
+| The woven pattern in planes 0 and 1 (colours 0 to 3, colour 0
+| letting the gradient through), the status strip in colour 6, then the texts.
+draw_picture:
 	lea	PLANE0, %a0
 	moveq	#0, %d1
 2:	move.w	%d1, %d2
@@ -135,12 +139,15 @@ plot:
 	bcc	9f
 	movem.l	%d3-%d4/%a0, -(%sp)
 	move.w	%d1, %d3
-	mulu	#ROW_BYTES, %d3
+	lsl.w	#3, %d3
+	move.w	%d3, %d4
+	lsl.w	#2, %d4
+	add.w	%d4, %d3			| 40 y
 	move.w	%d0, %d4
 	lsr.w	#3, %d4
 	add.w	%d4, %d3
 	lea	PLANE0, %a0
-	adda.l	%d3, %a0
+	adda.w	%d3, %a0
 	move.w	%d0, %d4
 	not.w	%d4
 	andi.w	#7, %d4				| bit 7 is the left pixel of a byte
