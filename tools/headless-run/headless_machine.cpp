@@ -14,6 +14,7 @@
 #include "core/rom.h"
 #include "cpu/core.h"
 #include "frontend/host_events.h"
+#include "frontend/host_sound.h"
 #include "frontend/host_video.h"
 #include "io/diskfile.h"
 #include "io/floppy.h"
@@ -65,11 +66,14 @@ bool start_machine(const machine_setup &setup, std::string *error) {
   if (!copy_path(rom_path, sizeof rom_path, setup.rom, "ROM", error)) return false;
   if (!copy_path(disk_path_df0, sizeof disk_path_df0, setup.df0, "df0", error)) return false;
   if (!copy_path(disk_path_df1, sizeof disk_path_df1, setup.df1, "df1", error)) return false;
-  sound_output_level = 0;
+  // With sound the mixer fills its blocks at the speed's output period; no host output is
+  // opened, so no block ever waits for one.
+  sound_output_level = setup.sound ? 2 : 0;
   frameskip_setting = setup.frameskip;
   frameskip_request = setup.frameskip;
   cpu_speed = setup.cpu_speed;
   apply_cpu_speed();
+  retune_sound_for_throttle();
 
   if (!start_sdl_video()) {
     *error = "no video";

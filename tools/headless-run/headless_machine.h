@@ -16,6 +16,7 @@ struct machine_setup {
   std::string df1;
   int frameskip = 0;  // 0 draws every frame, n one frame in n + 1, -1 automatic pacing
   int cpu_speed = 0;  // 0 normal speed: every line of every frame
+  bool sound = false; // the machine's sound mixed (for a capture); no host output is opened
 };
 
 // Sets the machine up; false with the reason in *error.

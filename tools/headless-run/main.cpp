@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "chipset/audio_capture.h"
 #include "headless_machine.h"
 #include "picture_file.h"
 
@@ -21,7 +22,8 @@ void usage() {
                "  --picture FILE    PNG of the last frame (default: none)\n"
                "  --every N         with --picture: every N-th drawn frame, as FILE-<frame>.png\n"
                "  --frameskip N     draw one frame in N + 1; -1 automatic pacing (default 0: all)\n"
-               "  --speed N         processor speed setting 0-6 (default 0: normal)\n");
+               "  --speed N         processor speed setting 0-6 (default 0: normal)\n"
+               "  --wav FILE        the machine's sound as a WAV file (44,100 Hz, 16-bit, mono)\n");
 }
 
 bool parse_int(const char *text, long low, long high, long *out) {
@@ -49,6 +51,7 @@ int main(int argc, char **argv) {
   long frames = 100;
   long every = 0;
   std::string picture;
+  std::string wav;
   for (int i = 1; i < argc; i++) {
     const std::string opt = argv[i];
     const bool has_value = i + 1 < argc;
@@ -62,6 +65,9 @@ int main(int argc, char **argv) {
       setup.df0 = argv[++i];
     } else if (opt == "--df1" && has_value) {
       setup.df1 = argv[++i];
+    } else if (opt == "--wav" && has_value) {
+      wav = argv[++i];
+      setup.sound = true;
     } else if (opt == "--picture" && has_value) {
       picture = argv[++i];
     } else if (opt == "--frames" && has_value && parse_int(argv[i + 1], 0, 100000000, &v)) {
@@ -100,7 +106,20 @@ int main(int argc, char **argv) {
       pictures_ok = false;
     }
   };
+  if (!wav.empty() && !audio_capture_start(wav.c_str())) {
+    std::fprintf(stderr, "headless-run: cannot write %s\n", wav.c_str());
+    return 1;
+  }
   const headless::run_report r = headless::run_frames(static_cast<u32>(frames), on_drawn);
+  bool sound_ok = true;
+  long long sound_samples = 0;
+  if (!wav.empty()) {
+    sound_samples = audio_capture_stop();
+    if (sound_samples < 0) {
+      std::fprintf(stderr, "headless-run: the sound file %s could not be completed\n", wav.c_str());
+      sound_ok = false;
+    }
+  }
 
   if (!picture.empty() && every <= 0) {
     if (r.frames_drawn == 0) {
@@ -122,6 +141,7 @@ int main(int argc, char **argv) {
   std::printf("resident at the end: %ld KB own data, %ld KB program and shared libraries\n", now.own_kb,
               now.files_kb);
   std::printf("processor halted: %s\n", r.halted ? "yes" : "no");
+  if (!wav.empty() && sound_ok) std::printf("sound samples: %lld\n", sound_samples);
   headless::stop_machine();
-  return pictures_ok ? 0 : 1;
+  return pictures_ok && sound_ok ? 0 : 1;
 }
