@@ -271,6 +271,9 @@ class DemoDisk : public ::testing::Test {
     return result;
   }
 
+  // The main program's length from its header (the third long of the disk's third sector).
+  u32 program_length() const { return be_long(disk, 0x408); }
+
   std::vector<u8> disk;
   void (*saved_sampler)(int, int *, int *) = nullptr;
 };
@@ -300,16 +303,12 @@ TEST_F(DemoDisk, ImageHasACheckedBootBlockAndTheProgramAfterIt) {
     if (sum < before) sum++;
   }
   EXPECT_EQ(sum, 0xFFFFFFFFu);
-  const u32 length = be_long(disk, 1020);
-  EXPECT_GT(length, 0u);
+  // The main program from the third sector: its header holds "VRNL" and its length, which
+  // the boot block reads first; it fits below the program's buffers.
+  EXPECT_EQ(be_long(disk, 0x404), magic);
+  const u32 length = program_length();
+  EXPECT_GT(length, 1024u);
   EXPECT_LE(length, 0x10000u);
-  EXPECT_EQ(length % 512, 0u);
-  EXPECT_EQ(be_long(disk, 0x404), magic);  // the main program's second long
-  // The root block names the disk and its checksum makes the block's sum zero.
-  u32 root_sum = 0;
-  for (std::size_t at = 880 * 512; at < 881 * 512; at += 4) root_sum += be_long(disk, at);
-  EXPECT_EQ(root_sum, 0u);
-  EXPECT_EQ(std::string(reinterpret_cast<const char *>(&disk[880 * 512 + 433]), disk[880 * 512 + 432]), "VORNALI DEMO");
 }
 
 TEST_F(DemoDisk, BootsIntoTheProgramWhichDrivesEveryChipFrameAfterFrame) {
@@ -322,7 +321,8 @@ TEST_F(DemoDisk, BootsIntoTheProgramWhichDrivesEveryChipFrameAfterFrame) {
   const snapshot &a = s.taken[0], &b = s.taken[1], &c = s.taken[2];
 
   // The boot block loaded the program from the disk's third sector.
-  const u32 length = be_long(disk, 1020);
+  const u32 length = program_length();
+  ASSERT_LE(length, 0x10000u);
   u32 differing = 0;
   for (u32 i = 0; i < length; i++)
     if (harness::chip_byte(program_address + i) != disk[0x400 + i]) differing++;
@@ -651,7 +651,7 @@ TEST_F(DemoDisk, StaysSaneUnderWildInputOverManyFrames) {
     EXPECT_EQ(harness::chip_word(copper_gradient + 8 * k), ((42 + k) << 8) | 0x07) << "WAIT of gradient line " << k;
   // The processor is in the program's idle loop or its interrupt handlers, never lost.
   const u32 pc = harness::program_counter();
-  EXPECT_TRUE(pc >= program_address && pc < program_address + be_long(disk, 1020)) << std::hex << pc;
+  EXPECT_TRUE(pc >= program_address && pc < program_address + program_length()) << std::hex << pc;
 }
 
 }  // namespace

@@ -143,8 +143,9 @@
 
 	.text
 _start:
-	bra.w	entry
-	.long	MAGIC				| checked by the boot block
+	bra.w	entry				| the header the boot block reads:
+	.long	MAGIC				| "VRNL"
+	.long	program_end - _start		| the program's length in bytes
 
 entry:
 	move.w	#0x7FFF, CUSTOM + INTENA

@@ -364,3 +364,4 @@ song:
 	.byte	0x14, 0x80, 0x1B, 3	| row 126    bass G3   lead off  arp D4
 	.byte	0x00, 0x00, 0x14, 3	| row 127    bass      lead      arp G3
 	.even
+program_end:
