@@ -1,6 +1,7 @@
 | link: 0xF80000
 | A Kickstart stand-in for runs of the whole program: it sets the background colour, turns
-| the vertical-blank interrupt on and counts frames at 0x100 while it waits for ever.
+| the vertical-blank interrupt on and counts frames at 0x100 while it waits for ever. The
+| background colour follows the count, so every frame differs from the one before.
         .text
         .long   0x00080000              | reset stack pointer
         .long   start                   | reset program counter
@@ -16,5 +17,6 @@ start:
 wait:   bra.s   wait
 
 vertb:  addq.l  #1,0x100
+        move.w  0x102,0xdff180          | COLOR00: the low word of the count
         move.w  #0x0020,0xdff09c        | acknowledge VERTB
         rte
