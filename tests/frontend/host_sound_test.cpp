@@ -114,7 +114,12 @@ void write_file(const fs::path &path, const std::vector<u8> &bytes) {
 
 class HostSound : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0) << SDL_GetError(); }
+  static void SetUpTestSuite() {
+    // The dummy output unless another driver is asked for: it runs its audio thread (and
+    // so the hook) in real time without any sound device.
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0) << SDL_GetError();
+  }
   static void TearDownTestSuite() {
     stop_machine_sound();
     Mix_HaltMusic();
