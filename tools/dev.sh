@@ -6,6 +6,10 @@
 #   tools/dev.sh run    build, then start the emulator in the run folder
 #   tools/dev.sh test   deps, then build and run every test in a Release build and in an
 #                       AddressSanitizer + UndefinedBehaviorSanitizer build
+#   tools/dev.sh bench  deps, a Release build, then the benchmarks (tools/e2e/bench.sh)
+#   tools/dev.sh soak [FRAMES]
+#                       deps, the sanitizer build, then the demonstration for FRAMES frames
+#                       (default 100,000) under it (tools/e2e/soak.sh)
 #
 # VORNALI_BUILD_ROOT (default <repo>/build) holds the build folders; VORNALI_RUN_DIR (default
 # <repo>/run) is the folder the emulator runs in, with its data/ and disks/.
@@ -103,13 +107,29 @@ cmd_test() {
   say "all tests passed"
 }
 
+cmd_bench() {
+  deps
+  build_release
+  "$repo/tools/e2e/bench.sh" "$build_root/release"
+}
+
+cmd_soak() {
+  local dir=$build_root/sanitize
+  deps
+  build_sanitize
+  "$repo/tools/e2e/soak.sh" "$dir/tools/headless-run/headless-run" "$dir/run/disks/df0.adf" \
+    "$dir/soak" "${1:-100000}"
+}
+
 case "${1:-}" in
   deps) deps ;;
   build) deps && build_release ;;
   run) cmd_run ;;
   test) cmd_test ;;
+  bench) cmd_bench ;;
+  soak) cmd_soak "${2:-}" ;;
   *)
-    echo "usage: $0 deps|build|run|test" >&2
+    echo "usage: $0 deps|build|run|test|bench|soak [FRAMES]" >&2
     exit 2
     ;;
 esac
