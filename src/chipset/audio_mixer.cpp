@@ -27,10 +27,11 @@ constexpr std::ptrdiff_t block_fill_bytes = sound_block_bytes;
 // out. There is no clipping or scaling; with volumes of at most 63 the sum lies between
 // -32,256 and 32,004.
 inline void write_output_sample() {
-  s32 sum = 0;
+  // Products and sum taken modulo 2^32 (the low bits of the signed values), so no volume
+  // can overflow the host's arithmetic.
+  u32 bits = 0;
   for (unsigned n = 0; n < audio_channel_count; n++)
-    sum += (audio_output[n] * static_cast<s32>(audio_volume[n])) & static_cast<s32>(audio_mod_mask[n]);
-  const u32 bits = static_cast<u32>(sum);
+    bits += (static_cast<u32>(audio_output[n]) * audio_volume[n]) & audio_mod_mask[n];
   // Signed 16-bit little-endian, as the host output plays it.
   sound_fill_pos[0] = static_cast<u8>(bits);
   sound_fill_pos[1] = static_cast<u8>(bits >> 8);
