@@ -127,3 +127,63 @@ TEST_F(DisplayPicture, QuitIsTakenAfterTheFrameIsDrawnAndNothingIsDrawnLater) {
   EXPECT_EQ(frame_skip_count, 1);
   run_request = 0;
 }
+
+namespace {
+
+class DisplayStress : public ChipsetTest {
+ protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    ChipsetTest::SetUp();
+    ASSERT_EQ(start_sdl_video(), 1);
+    ASSERT_EQ(open_machine_display(), 1);
+    chipset_reset();  // the drawing lays its rows out on the new screen
+  }
+  void TearDown() override {
+    close_host_video();
+    display_nudge = 0;
+    ChipsetTest::TearDown();
+  }
+};
+
+}  // namespace
+
+// Whatever a program writes to the display, sprite and colour registers, at whatever beam
+// position, with garbage in chip RAM for the DMA to fetch, the display stays inside its
+// buffers (the sanitizer build checks every access) and its records inside their bounds.
+TEST_F(DisplayStress, RandomDisplayWritesStayInsideTheBuffers) {
+  u32 seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 8;
+  };
+  for (u32 a = 0; a < 0x40000; a += 2) host_word(chip_ram, a) = static_cast<u16>(next());
+  const u32 drawn_before = frames_drawn;
+  for (int frame = 0; frame < 6; frame++) {
+    nudge_display_start((next() & 1) ? 1 : -1);
+    for (int line = 0; line < 313; line++) {
+      for (int k = next() % 12; k > 0; k--) {
+        const u32 c = next() % 226;
+        if (c > hpos()) advance_to_hpos(c);
+        u32 reg;
+        switch (next() % 4) {
+          case 0: reg = 0x08E + 2 * (next() % 5); break;   // window, fetch window, DMACON
+          case 1: reg = 0x0E0 + 2 * (next() % 48); break;  // plane pointers to BPLxDAT
+          case 2: reg = 0x120 + 2 * (next() % 48); break;  // sprites
+          default: reg = 0x180 + 2 * (next() % 32); break;
+        }
+        u32 value = next() & 0xFFFF;
+        if (reg == 0x096) value = (value & 0x0320) | ((next() & 1) ? 0x8000 : 0);
+        if (reg >= 0x0E0 && reg < 0x100 && !(reg & 2)) value &= 0x1F;  // inside the chip RAM
+        reg_write(reg, value);
+      }
+      next_line();
+      ASSERT_LE(line_decisions[current_line_index].output_longs, plane_line_words);
+      ASSERT_LE(line_decisions[current_line_index].plane_count, data_planes);
+      ASSERT_LT(next_sprite_entry, sprite_entry_capacity);
+      ASSERT_LE(next_colour_change, colour_change_capacity);
+      ASSERT_LE(next_colour_snapshot, colour_snapshot_capacity);
+    }
+  }
+  EXPECT_GE(frames_drawn - drawn_before, 5u);
+}
