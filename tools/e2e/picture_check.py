@@ -14,8 +14,6 @@ imaging module.
       --no-colour
   picture_check.py changed A B [--region X,Y,W,H] [--min-pixels N]
       at least N pixels (default 1) differ between the two pictures of one size
-  picture_check.py count FILE --colour R,G,B [--region X,Y,W,H]
-      prints how many pixels have that colour
   picture_check.py bright-count FILE [--region X,Y,W,H] [--min-pixels N]
       prints how many pixels have the brightest colour that covers at least N pixels
       (default 20) of the region: the text of a status line, whatever its palette
@@ -234,11 +232,6 @@ def cmd_changed(args):
     return 0
 
 
-def cmd_count(args):
-    print(histogram(load(args.file).pixels(args.region)).get(args.colour[0], 0))
-    return 0
-
-
 def cmd_bright_count(args):
     counts = histogram(load(args.file).pixels(args.region))
     frequent = [c for c, n in counts.items() if n >= args.min_pixels]
@@ -274,12 +267,6 @@ def main():
     p.add_argument("--region", type=parse_region)
     p.add_argument("--min-pixels", type=int, default=1)
     p.set_defaults(run=cmd_changed)
-
-    p = sub.add_parser("count")
-    p.add_argument("file")
-    p.add_argument("--colour", type=parse_colour, required=True)
-    p.add_argument("--region", type=parse_region)
-    p.set_defaults(run=cmd_count)
 
     p = sub.add_parser("bright-count")
     p.add_argument("file")

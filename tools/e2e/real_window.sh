@@ -22,7 +22,7 @@ data_dir=$2
 disk=$3
 out=$4
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-check="python3 $here/picture_check.py"
+check() { python3 "$here/picture_check.py" "$@"; }
 
 for tool in Xvfb xdotool import convert python3; do
   if ! command -v "$tool" >/dev/null 2>&1; then
@@ -117,10 +117,10 @@ until_shot() {
   shift 2
   for _ in $(seq "$tries"); do
     shot "$name"
-    $check expect "$out/$name.ppm" "$@" 2>/dev/null && return 0
+    check expect "$out/$name.ppm" "$@" 2>/dev/null && return 0
     sleep 0.1
   done
-  $check expect "$out/$name.ppm" "$@"
+  check expect "$out/$name.ppm" "$@"
   return 1
 }
 
@@ -133,16 +133,16 @@ echo "== start-up menu"
 # The splash takes some seconds; then the menu comes with its cursor on the first row.
 until_shot menu 400 --size $window_size --region "$first_row" --colour "$highlight:40" ||
   fail "the options menu did not come up with its cursor on the first row"
-$check expect "$out/menu.ppm" --min-colours 8 --max-share 0.8 || fail "the menu picture is nearly blank"
-$check describe "$out/menu.ppm"
+check expect "$out/menu.ppm" --min-colours 8 --max-share 0.8 || fail "the menu picture is nearly blank"
+check describe "$out/menu.ppm"
 
 echo "== cursor down to Run"
 for _ in 1 2 3 4 5 6 7; do key Down; done
 until_shot menu_run 50 --region "$run_row" --colour "$highlight:40" ||
   fail "the cursor did not reach the Run row"
-$check expect "$out/menu_run.ppm" --region "$first_row" --no-colour "$highlight" ||
+check expect "$out/menu_run.ppm" --region "$first_row" --no-colour "$highlight" ||
   fail "the first row is still highlighted after the cursor moved"
-$check changed "$out/menu.ppm" "$out/menu_run.ppm" --min-pixels 100 >/dev/null ||
+check changed "$out/menu.ppm" "$out/menu_run.ppm" --min-pixels 100 >/dev/null ||
   fail "the menu picture did not change when the cursor moved"
 
 echo "== run the machine (Cross on Run)"
@@ -152,11 +152,11 @@ until_shot demo_a 100 --region "$machine_area" --min-colours 24 --max-share 0.5 
   fail "the demonstration did not appear"
 sleep 0.5
 shot demo_b
-$check expect "$out/demo_b.ppm" --size $window_size --region "$machine_area" --min-colours 24 --max-share 0.5 ||
+check expect "$out/demo_b.ppm" --size $window_size --region "$machine_area" --min-colours 24 --max-share 0.5 ||
   fail "the second picture of the demonstration is not as expected"
-$check changed "$out/demo_a.ppm" "$out/demo_b.ppm" --region "$machine_area" --min-pixels 100 ||
+check changed "$out/demo_a.ppm" "$out/demo_b.ppm" --region "$machine_area" --min-pixels 100 ||
   fail "the demonstration's picture is not moving"
-$check describe "$out/demo_a.ppm" "$out/demo_b.ppm"
+check describe "$out/demo_a.ppm" "$out/demo_b.ppm"
 
 echo "== keys to the emulated keyboard (Space: music off, 4: four balls)"
 # The status line's text grows: "KEY --" shows the key's code, "MUSIC ON" becomes "MUSIC OFF".
@@ -165,7 +165,7 @@ text_pixels() {
   local best=0 n
   for i in 1 2 3; do
     shot "$1_$i"
-    n=$($check bright-count "$out/$1_$i.ppm" --region "$status_line") || fail "status line of $1_$i"
+    n=$(check bright-count "$out/$1_$i.ppm" --region "$status_line") || fail "status line of $1_$i"
     [ "$n" -gt "$best" ] && best=$n
     sleep 0.2
   done

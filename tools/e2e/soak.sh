@@ -29,7 +29,7 @@ frames=${4:-100000}
 slack_kb=${SOAK_RSS_SLACK_KB:-1024}
 pictures=100
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-check="python3 $here/picture_check.py"
+check() { python3 "$here/picture_check.py" "$@"; }
 
 fail() {
   echo "FAILED: $*" >&2
@@ -80,12 +80,12 @@ echo "resident memory: $early KB a quarter of the way in, at most $late KB in th
 
 mapfile -t late_pictures < <(ls "$out"/frame-*.png 2>/dev/null | sort | tail -3)
 [ "${#late_pictures[@]}" -eq 3 ] || fail "fewer than three pictures written"
-$check describe "${late_pictures[@]}"
+check describe "${late_pictures[@]}"
 for p in "${late_pictures[@]}"; do
-  $check expect "$p" --min-colours 16 --max-share 0.6 || fail "$p is nearly blank"
+  check expect "$p" --min-colours 16 --max-share 0.6 || fail "$p is nearly blank"
 done
-$check changed "${late_pictures[0]}" "${late_pictures[1]}" --min-pixels 100 >/dev/null &&
-  $check changed "${late_pictures[1]}" "${late_pictures[2]}" --min-pixels 100 >/dev/null ||
+check changed "${late_pictures[0]}" "${late_pictures[1]}" --min-pixels 100 >/dev/null &&
+  check changed "${late_pictures[1]}" "${late_pictures[2]}" --min-pixels 100 >/dev/null ||
   fail "the picture stopped changing at the end"
 
 echo "soak passed: $frames frames, no fault, no memory growth, the picture still moving"
