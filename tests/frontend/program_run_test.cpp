@@ -172,4 +172,36 @@ TEST(ProgramRun, MenusDiskChoiceAndFramesWithScriptedPadKeys) {
   fs::remove_all(side, ignored);
 }
 
+// Without a Kickstart file the retry screen waits for a key after each failed load; the
+// tenth failure ends the program with status 1.
+TEST(ProgramRun, TheKickstartRetryScreenGivesUpAfterTenAttempts) {
+  ASSERT_TRUE(fs::exists(build_dir() / "vornali")) << "build the vornali program first";
+  frontend_test::start_folder folder(true);
+  char pattern[] = "/tmp/vornali-script-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const fs::path side = pattern;
+  {
+    std::ofstream out(side / "script.txt");
+    out << "mark start\n";
+    // Each attempt: the error screen, the queue emptied (one empty poll), a key, the
+    // backdrop.
+    for (int attempt = 0; attempt < 10; attempt++) out << "polls 1\ntap " << SDLK_SPACE << "\nflips 2\nmark try\n";
+  }
+  const int status = run_program(folder.path(), side / "script.txt", side / "report.txt", side / "errors.txt");
+  EXPECT_EQ(status, 1) << read_text(side / "errors.txt");
+  std::ifstream report(side / "report.txt");
+  std::string name;
+  counts c{};
+  std::vector<long> flips;
+  while (report >> name >> c.flips >> c.polls >> c.updates) flips.push_back(c.flips);
+  // Each mark is written at the first poll of the next attempt, after its error screen; the
+  // tenth attempt ends the program, so the last mark never comes. Ten attempts, two pictures
+  // each, after the 42 of the splash (more would wait for a key that never comes).
+  ASSERT_EQ(flips.size(), 10u);
+  EXPECT_EQ(flips.front(), 42 + 1);
+  EXPECT_EQ(flips.back(), 42 + 2 * 9 + 1);
+  std::error_code ignored;
+  fs::remove_all(side, ignored);
+}
+
 }  // namespace
