@@ -166,16 +166,13 @@ void compute_fetch_end_estimate() {
 
 // Whole fetch units from pos while nothing inside them needs a cycle of its own. Answers the
 // position reached (pos itself when not one unit could be done).
-s32 fetch_whole_units(s32 pos, s32 until, s32 stop) {
+// The stop logic of the units from pos: how many can be done whole (at most max_units), and
+// the stop state after them.
+s32 whole_units_ahead(s32 pos, s32 until, s32 stop, s32 max_units, s32 *state_after) {
   const s32 unit = static_cast<s32>(fetch_unit);
-  if (stop_state == 3 || shift_bits != 0 || (fetch_cycle % unit) != 0 || shown_planes != current_decision.plane_count ||
-      (current_decision.output_start == -1 && fetch_state != 2))
-    return pos;
-
-  // How many units, with the stop logic of each unit's cycles worked out ahead.
   s32 units = 0;
   s32 state = stop_state;
-  for (s32 q = pos, c = fetch_cycle; q + unit <= until; q += unit, c += unit) {
+  for (s32 q = pos, c = fetch_cycle; q + unit <= until && units < max_units; q += unit, c += unit) {
     s32 st = state;
     if (st == 0 && q == stop) st = 1;
     if ((c & 7) == 0) {
@@ -186,6 +183,31 @@ s32 fetch_whole_units(s32 pos, s32 until, s32 stop) {
     state = st;
     units++;
   }
+  *state_after = state;
+  return units;
+}
+
+s32 fetch_whole_units(s32 pos, s32 until, s32 stop) {
+  const s32 unit = static_cast<s32>(fetch_unit);
+  if (stop_state == 3 || shift_bits != 0 || (fetch_cycle % unit) != 0 || shown_planes != current_decision.plane_count)
+    return pos;
+  if (current_decision.output_start == -1 && fetch_state != 2) {
+    // The first unit of the line: its words are only fetched; nothing is loaded or shown.
+    s32 state;
+    if (whole_units_ahead(pos, until, stop, 1, &state) != 1) return pos;
+    for (s32 p = 0; p < shown_planes; p++) {
+      fetched[p] = chip_word_at(BPLxPT[p]);
+      BPLxPT[p] += 2;
+    }
+    stop_state = state;
+    fetch_state = shown_planes > 0 ? 2 : 1;
+    fetch_cycle += unit;
+    return pos + unit;
+  }
+
+  // How many units, with the stop logic of each unit's cycles worked out ahead.
+  s32 state;
+  const s32 units = whole_units_ahead(pos, until, stop, plane_line_words * 2, &state);
   if (units == 0) return pos;
 
   const bool load_first = fetch_state == 2;

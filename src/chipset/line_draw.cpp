@@ -115,7 +115,9 @@ void load_snapshot(s32 index) {
   if (index == loaded_snapshot || index < 0 || index >= colour_snapshot_capacity) return;
   const colour_snapshot &snap = colour_snapshots[change_set][index];
   std::memcpy(drawing_colours.regs, snap.colour_regs, sizeof drawing_colours.regs);
-  std::memcpy(drawing_colours.host_colours, snap.host_colours, sizeof drawing_colours.host_colours);
+  // Only the first 32 host colours are ever filled, in a snapshot and in the drawing colours
+  // alike; the rest stay 0 for good.
+  std::memcpy(drawing_colours.host_colours, snap.host_colours, 32 * sizeof drawing_colours.host_colours[0]);
   loaded_snapshot = index;
 }
 
