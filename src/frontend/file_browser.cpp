@@ -337,7 +337,8 @@ int browser_press(int button) {
     case pad_left: flags.left = true; break;
     case pad_right: flags.right = true; break;
     default:
-      return 0;
+      // Triangle and the buttons from Select on set no flag; the frame's flags still act.
+      break;
   }
 
   if (flags.circle) return -1;
