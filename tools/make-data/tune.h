@@ -1,4 +1,4 @@
-// The menu's background tune: a short piece of our own in A minor, four patterns long.
+// The menu's background tune: a short tune of our own in A minor, four patterns long.
 #pragma once
 #include "mod_writer.h"
 
