@@ -12,12 +12,12 @@
 #                       (default 100,000) under it (tools/e2e/soak.sh)
 #
 # VORNALI_BUILD_ROOT (default <repo>/build) holds the build folders; VORNALI_RUN_DIR (default
-# <repo>/run) is the folder the emulator runs in, with its data/ and disks/.
+# <build root>/release/run) is the folder the emulator runs in, with its data/, disks/ and kick.rom.
 set -euo pipefail
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build_root=${VORNALI_BUILD_ROOT:-$repo/build}
-run_dir=${VORNALI_RUN_DIR:-$repo/run}
+run_dir=${VORNALI_RUN_DIR:-$build_root/release/run}
 jobs=$(nproc 2>/dev/null || echo 8)
 
 packages=(
@@ -81,8 +81,13 @@ run_tests() {
 cmd_run() {
   deps
   build_release
+  # The build lays out its own run folder (data/, the demonstration disk as disks/df0.adf,
+  # a placeholder kick.rom); another folder gets the same pieces, keeping what it holds.
+  local built="$build_root/release/run"
   mkdir -p "$run_dir/disks"
-  [ -e "$run_dir/data" ] || ln -s "$repo/data" "$run_dir/data"
+  [ -e "$run_dir/data" ] || ln -s "$built/data" "$run_dir/data"
+  [ -e "$run_dir/disks/df0.adf" ] || cp "$built/disks/df0.adf" "$run_dir/disks/df0.adf"
+  [ -e "$run_dir/kick.rom" ] || cp "$built/kick.rom" "$run_dir/kick.rom"
   say "starting the emulator in $run_dir"
   cd "$run_dir"
   exec "$build_root/release/vornali"

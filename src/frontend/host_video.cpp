@@ -24,14 +24,6 @@ constexpr int machine_width = 320;
 constexpr int machine_height = 240;
 constexpr int machine_depth = 16;
 
-// The machine picture area pushed to the display, cut to the surface (the start-up menu's
-// screen is only 216 rows high).
-void update_machine_area() {
-  const int w = display_width < host_screen->w ? display_width : host_screen->w;
-  const int h = display_height < host_screen->h ? display_height : host_screen->h;
-  SDL_UpdateRect(host_screen, 0, 0, w, h);
-}
-
 }  // namespace
 
 channel_layout channel_layout_of(u32 mask) {
@@ -65,15 +57,9 @@ int open_machine_display() {
     }
   }
 
-  SDL_LockSurface(host_screen);
-  // The picture area from the start of the pixels, whatever the pitch, and never more
-  // than the surface holds.
-  const std::size_t clear =
-      static_cast<std::size_t>(display_width) * display_height * host_screen->format->BytesPerPixel;
-  const std::size_t held = static_cast<std::size_t>(host_screen->pitch) * host_screen->h;
-  std::memset(host_screen->pixels, 0, clear < held ? clear : held);
-  SDL_UnlockSurface(host_screen);
-  update_machine_area();
+  // The whole screen goes black, not only the picture area: the menu drew all of it, and
+  // on a screen wider than the picture its right part would keep the menu otherwise.
+  blank_host_screen();
 
   SDL_WM_SetCaption("VORNALI", "VORNALI");
   SDL_ShowCursor(0);
@@ -110,7 +96,7 @@ void close_host_video() {
 void blank_host_screen() {
   if (!host_screen) return;
   SDL_FillRect(host_screen, nullptr, 0);
-  update_machine_area();
+  SDL_UpdateRect(host_screen, 0, 0, 0, 0);
 }
 
 int lock_host_screen() {

@@ -14,6 +14,7 @@
 #include "frontend/file_browser.h"
 #include "frontend/host_events.h"
 #include "frontend/host_sound.h"
+#include "frontend/host_video.h"
 #include "frontend/menu_draw.h"
 #include "frontend/options_menu.h"
 #include "frontend/osk.h"
@@ -82,6 +83,8 @@ void run_select_menu() {
 
   const int result = show_options_menu();
 
+  // The menu covered the whole screen: black it out and draw the picture afresh.
+  blank_host_screen();
   request_full_redraw();
   route_machine_sound_to_mixer();
   if (std::strcmp(disk_path_df0, menu_df0_choice) == 0 || std::strcmp(disk_path_df1, menu_df1_choice) == 0)
