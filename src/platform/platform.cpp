@@ -2,7 +2,6 @@
 #include "platform/platform.h"
 
 #include <semaphore.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -44,24 +43,11 @@ std::atomic<int> exit_pending{0};
 std::atomic<int> debug_screen_ready{0};
 std::atomic<int> clock_cpu{0}, clock_ram{0}, clock_bus{0};
 
-// Posted from the signal handler (sem_post is safe there) to wake the sleeping thread.
+// Posted by platform_request_exit to wake the sleeping thread.
 sem_t exit_wake;
 std::once_flag exit_wake_ready;
 
 void make_exit_wake() { sem_init(&exit_wake, 0, 0); }
-
-void on_host_exit_signal(int) {
-  exit_pending.store(1);
-  sem_post(&exit_wake);
-}
-
-void install_exit_signals() {
-  struct sigaction action = {};
-  action.sa_handler = on_host_exit_signal;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
-}
 
 }  // namespace
 
@@ -110,7 +96,6 @@ int sceKernelRegisterExitCallback(int callback_id) {
   }
   std::call_once(exit_wake_ready, make_exit_wake);
   exit_callback.store(callback_id);
-  install_exit_signals();
   return 0;
 }
 

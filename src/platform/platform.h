@@ -2,8 +2,10 @@
 // small stand-in for a Linux host:
 // - threads run as host threads (the priority and stack size are recorded only);
 // - callbacks are recorded; the registered exit callback runs on the thread sleeping in
-//   sceKernelSleepThreadCB when the host asks the program to end (SIGINT or SIGTERM),
-//   as the handheld runs it when its HOME menu's exit is chosen;
+//   sceKernelSleepThreadCB when platform_request_exit is called, as the handheld runs it
+//   when its HOME menu's exit is chosen. The host's own SIGINT and SIGTERM are left to
+//   SDL, which turns them into its quit event: the program then leaves in order, saving
+//   what the machine wrote to its disks;
 // - sceKernelExitGame ends the program at once, without any clean-up;
 // - the clock setting is recorded and otherwise changes nothing;
 // - the debug screen has nowhere to draw: its set-up is recorded only.
@@ -39,6 +41,6 @@ platform_clock_frequency platform_clock_setting();
 int platform_debug_screen_ready();
 // The registered exit callback's id, or -1.
 int platform_exit_callback_id();
-// What SIGINT and SIGTERM do once an exit callback is registered: wakes the thread that
-// sleeps in sceKernelSleepThreadCB, which then runs the exit callback.
+// The handheld's HOME exit: wakes the thread that sleeps in sceKernelSleepThreadCB, which
+// then runs the exit callback.
 void platform_request_exit();

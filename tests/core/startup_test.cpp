@@ -1,5 +1,6 @@
 // The default settings, the quit and reset requests, the release of emulated memory, and
 // the platform stand-in that the program frame uses on the host.
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include "core/machine.h"
 #include "core/memory.h"
 #include "core_fixture.h"
+#include "frontend/host_system.h"
 #include "platform/platform.h"
 
 namespace core_test {
@@ -142,21 +144,43 @@ TEST(PlatformDeathTest, LeavingToTheSystemEndsTheProgramAtOnce) {
       ::testing::ExitedWithCode(0), "");
 }
 
-// The host's request to end the program (SIGTERM, SIGINT) runs the exit callback on the
-// watcher thread, which leaves to the system at once, as the handheld's HOME exit does.
-void wait_for_exit_callback_then_signal(int signal_number) {
+// The HOME exit runs the exit callback on the watcher thread, which leaves to the system
+// at once.
+void wait_for_exit_callback_then_home_exit() {
   start_exit_watch_thread();
   for (int i = 0; i < 1000 && platform_exit_callback_id() < 0; i++) usleep(2000);
   if (platform_exit_callback_id() < 0) _exit(3);
-  raise(signal_number);
+  platform_request_exit();
   sleep(5);
   _exit(4);  // not reached when the callback ran
 }
 
-TEST(PlatformDeathTest, HostExitSignalsRunTheExitCallback) {
+TEST(PlatformDeathTest, HomeExitRunsTheExitCallback) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(wait_for_exit_callback_then_signal(SIGTERM), ::testing::ExitedWithCode(0), "");
-  EXPECT_EXIT(wait_for_exit_callback_then_signal(SIGINT), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(wait_for_exit_callback_then_home_exit(), ::testing::ExitedWithCode(0), "");
+}
+
+// SIGINT and SIGTERM reach the program as the host's quit event, with the watcher thread
+// running, so that the program leaves in order rather than at once.
+void signal_then_wait_for_quit_event(int signal_number) {
+  start_exit_watch_thread();
+  for (int i = 0; i < 1000 && platform_exit_callback_id() < 0; i++) usleep(2000);
+  host_sdl_init();
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) < 0) _exit(6);
+  raise(signal_number);
+  SDL_Event event;
+  for (int i = 0; i < 500; i++) {
+    while (SDL_PollEvent(&event))
+      if (event.type == SDL_QUIT) _exit(42);  // not 0: the HOME exit's status
+    usleep(2000);
+  }
+  _exit(7);
+}
+
+TEST(PlatformDeathTest, HostSignalsBecomeTheQuitEvent) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(signal_then_wait_for_quit_event(SIGTERM), ::testing::ExitedWithCode(42), "");
+  EXPECT_EXIT(signal_then_wait_for_quit_event(SIGINT), ::testing::ExitedWithCode(42), "");
 }
 
 }  // namespace
