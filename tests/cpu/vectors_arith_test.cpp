@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 
+#include "support/vector_expect.h"
 #include "vector_checker.h"
 
 namespace {
@@ -190,14 +191,7 @@ TEST(VectorsArith, FamiliesMatchThe68000) {
   run_options options;
   options.departures = std::span<const departure>(arith_departures);
   options.include = [](const vector_case &c) { return arith_line(c.opcode()); };
-  for (const char *family : arith_families) {
-    const family_result r = run_family(VORNALI_VECTOR_DIR, family, options);
-    ASSERT_TRUE(r.loaded) << r.family << ": " << r.error;
-    EXPECT_GT(r.cases, 0u) << r.family;
-    EXPECT_EQ(r.skipped, 0u) << r.family << " has cases that reach no handler";
-    EXPECT_EQ(r.failed, 0u) << failure_report(r);
-    std::printf("%s\n%s", summary_line(r).c_str(), departure_report(r).c_str());
-  }
+  for (const char *family : arith_families) expect_family_clean(run_family(VORNALI_VECTOR_DIR, family, options));
 }
 
 }  // namespace

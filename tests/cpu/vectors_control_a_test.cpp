@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cpu/optable.h"
+#include "support/vector_expect.h"
 #include "vector_checker.h"
 
 namespace {
@@ -142,24 +143,17 @@ family_result run_cases_of(const mixed_family &m, const run_options &options) {
   return r;
 }
 
-void expect_clean(const family_result &r) {
-  ASSERT_TRUE(r.loaded) << r.family << ": " << r.error;
-  EXPECT_GT(r.cases, 0u) << r.family;
-  EXPECT_EQ(r.skipped, 0u) << r.family << " has cases that reach no handler";
-  EXPECT_EQ(r.failed, 0u) << failure_report(r);
-  std::printf("%s\n%s", summary_line(r).c_str(), departure_report(r).c_str());
-}
 
 TEST(VectorsControlA, FamiliesMatchThe68000) {
   run_options options;
   options.departures = control_a_departures;
-  for (const char *family : whole_families) expect_clean(run_family(VORNALI_VECTOR_DIR, family, options));
+  for (const char *family : whole_families) expect_family_clean(run_family(VORNALI_VECTOR_DIR, family, options));
 }
 
 TEST(VectorsControlA, ImmediateFormsMatchThe68000) {
   run_options options;
   options.departures = control_a_departures;
-  for (const mixed_family &m : immediate_families) expect_clean(run_cases_of(m, options));
+  for (const mixed_family &m : immediate_families) expect_family_clean(run_cases_of(m, options));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "cpu/optable.h"
+#include "support/vector_expect.h"
 #include "vector_checker.h"
 
 namespace {
@@ -99,24 +100,17 @@ family_result run_quick_cases(const std::string &family, const run_options &opti
   return r;
 }
 
-void expect_clean(const family_result &r) {
-  ASSERT_TRUE(r.loaded) << r.family << ": " << r.error;
-  EXPECT_GT(r.cases, 0u) << r.family;
-  EXPECT_EQ(r.skipped, 0u) << r.family << " has cases that reach no handler";
-  EXPECT_EQ(r.failed, 0u) << failure_report(r);
-  std::printf("%s\n%s", summary_line(r).c_str(), departure_report(r).c_str());
-}
 
 TEST(VectorsControlB, FamiliesMatchThe68000) {
   run_options options;
   options.departures = control_b_departures;
-  for (const char *family : whole_families) expect_clean(run_family(VORNALI_VECTOR_DIR, family, options));
+  for (const char *family : whole_families) expect_family_clean(run_family(VORNALI_VECTOR_DIR, family, options));
 }
 
 TEST(VectorsControlB, QuickAdditionAndSubtractionMatchThe68000) {
   run_options options;
   options.departures = control_b_departures;
-  for (const char *family : quick_families) expect_clean(run_quick_cases(family, options));
+  for (const char *family : quick_families) expect_family_clean(run_quick_cases(family, options));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <span>
 
+#include "support/vector_expect.h"
 #include "vector_checker.h"
 
 namespace {
@@ -23,12 +24,8 @@ TEST_P(VectorsMoves, BuiltFormsMatchThe68000) {
   options.departures = move_departures;
   options.keep_failures = 20;
   const vectors::family_result r = vectors::run_family(VORNALI_VECTOR_DIR, GetParam(), options);
-  ASSERT_TRUE(r.loaded) << r.error;
-  ASSERT_GT(r.cases, 0u);
   EXPECT_EQ(r.passed + r.failed + r.address_errors + r.skipped, r.cases);
-  EXPECT_EQ(r.failed, 0u) << vectors::summary_line(r) << "\n" << vectors::failure_report(r);
-  std::printf("%s\n%s", vectors::summary_line(r).c_str(), vectors::departure_report(r).c_str());
-  if (r.skipped) std::printf("  %u cases wait for handlers that are not built yet\n", r.skipped);
+  expect_family_clean(r);
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, VectorsMoves,
