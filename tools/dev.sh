@@ -5,7 +5,8 @@
 #   tools/dev.sh build  deps, then a Release build
 #   tools/dev.sh run    build, then start the emulator in the run folder
 #   tools/dev.sh test   deps, then build and run every test in a Release build and in an
-#                       AddressSanitizer + UndefinedBehaviorSanitizer build
+#                       AddressSanitizer + UndefinedBehaviorSanitizer build, then a short run
+#                       of each drive-loader fuzzer (VORNALI_FUZZ_SECONDS, default 10)
 #   tools/dev.sh bench  deps, a Release build, then the benchmarks (tools/e2e/bench.sh)
 #   tools/dev.sh soak [FRAMES]
 #                       deps, the sanitizer build, then the demonstration for FRAMES frames
@@ -105,6 +106,8 @@ cmd_test() {
   build_sanitize
   say "sanitizer tests"
   run_tests "$build_root/sanitize" || failed=1
+  say "fuzzers of the drive loaders (clang, ${VORNALI_FUZZ_SECONDS:-10} s each)"
+  "$repo/tools/fuzz/run.sh" "${VORNALI_FUZZ_SECONDS:-10}" "$build_root/fuzz" || failed=1
   if [ "$failed" -ne 0 ]; then
     say "some tests failed"
     return 1
