@@ -14,10 +14,6 @@
 
 #include "io/diskfile.h"
 
-// The menu owns this option; this definition stands only while no other part of the
-// program supplies one.
-__attribute__((weak)) int opt_save_disks = -1;
-
 static u32 get_le32(const u8 *p) {
   return static_cast<u32>(p[0]) | static_cast<u32>(p[1]) << 8 | static_cast<u32>(p[2]) << 16 |
          static_cast<u32>(p[3]) << 24;

@@ -23,6 +23,7 @@ s32 line_length = 227;
 char disk_path_df0[128];
 char disk_path_df1[128];
 memory_bank *bank_page_table[65536];
+int opt_save_disks = -1;
 
 void write_intreq_then_cia(u32 value) {
   if (value & 0x8000)
