@@ -172,7 +172,17 @@ s32 whole_units_ahead(s32 pos, s32 until, s32 stop, s32 max_units, s32 *state_af
   const s32 unit = static_cast<s32>(fetch_unit);
   s32 units = 0;
   s32 state = stop_state;
-  for (s32 q = pos, c = fetch_cycle; q + unit <= until && units < max_units; q += unit, c += unit) {
+  s32 q = pos;
+  s32 c = fetch_cycle;
+  if (state == 0) {
+    // While no unit holds the stop position nothing changes: those units are skipped at once.
+    s32 n = std::min(max_units, std::max(0, until - pos) / unit);
+    if (stop >= pos) n = std::min(n, (stop - pos) / unit);
+    units = n;
+    q += n * unit;
+    c += n * unit;
+  }
+  for (; q + unit <= until && units < max_units; q += unit, c += unit) {
     s32 st = state;
     if (st == 0 && q == stop) st = 1;
     if ((c & 7) == 0) {
@@ -248,9 +258,23 @@ s32 fetch_whole_units(s32 pos, s32 until, s32 stop) {
         words[idx++] = o;
         bits = 0;
       }
-      while (i + 2 <= units) {
+      if (i == 0 && units >= 2) {
         const u32 a = unit();
         o = (a << 16) | unit();
+        diff |= words[idx] ^ o;
+        words[idx++] = o;
+      }
+      // After the first unit the shifter's low half is empty on entry, so two units are one
+      // 48-bit window (the word in the shifter, the fetched word, the next one) shifted by
+      // the delay.
+      while (i + 2 <= units) {
+        const u32 w0 = host_word(ram, ptr & ram_mask);
+        const u64 window = (static_cast<u64>(s | f) << 16) | w0;
+        o = static_cast<u32>(window >> d);
+        s = w0 << 16;
+        f = host_word(ram, (ptr + 2) & ram_mask);
+        ptr += 4;
+        i += 2;
         diff |= words[idx] ^ o;
         words[idx++] = o;
       }

@@ -78,9 +78,11 @@ void decode_nothing(u8 *, s32, s32) {}
 template <int Res, bool Dual, bool Attached>
 void merge_sprites(const sprite_entry &e) {
   const s32 limit = 2 * sprite_pixels_per_set;
-  for (s32 x = e.pos; x < e.max; x++) {
-    const s32 pix = e.first_pixel + x - e.pos;
-    if (pix < 0 || pix >= limit) break;
+  // The entry's pixels end where the sprite pixel store does.
+  const s32 first = e.first_pixel;
+  if (first < 0) return;
+  const s32 end = std::min<s32>(e.max, e.pos + (limit - first));
+  for (s32 x = e.pos, pix = first; x < end; x++, pix++) {
     u32 s = sprite_pixels[pix];
     if (!s) continue;
     const s32 idx = pixels_offset + (x - 55) * (1 << Res);
@@ -139,8 +141,18 @@ void write_pixels(s32 first, s32 end) {
     const u8 *index = pf2_priority ? dual_pf2_index : dual_pf1_index;
     for (s32 i = 0; i < shown; i++) out[i] = static_cast<u16>(colours[index[src[i * Step]]]);
   } else {
-    // Two host pixels per 32-bit store (the row may be only 2-byte aligned: memcpy).
+    // Four host pixels per 64-bit store, then two per 32-bit store (the row may be only
+    // 2-byte aligned: memcpy).
     s32 i = 0;
+    for (; i + 4 <= shown; i += 4) {
+      const u64 a = colours[src[i * Step]] & 0xFFFFu;
+      const u64 b = colours[src[(i + 1) * Step]] & 0xFFFFu;
+      const u64 c = colours[src[(i + 2) * Step]] & 0xFFFFu;
+      const u64 e = colours[src[(i + 3) * Step]] & 0xFFFFu;
+      const u64 quad = std::endian::native == std::endian::little ? a | (b << 16) | (c << 32) | (e << 48)
+                                                                   : (a << 48) | (b << 32) | (c << 16) | e;
+      std::memcpy(out + i, &quad, sizeof quad);
+    }
     for (; i + 2 <= shown; i += 2) {
       const u32 first = colours[src[i * Step]] & 0xFFFFu;
       const u32 second = colours[src[(i + 1) * Step]] & 0xFFFFu;
