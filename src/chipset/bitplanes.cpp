@@ -267,6 +267,28 @@ s32 fetch_whole_units(s32 pos, s32 until, s32 stop) {
       // After the first unit the shifter's low half is empty on entry, so two units are one
       // 48-bit window (the word in the shifter, the fetched word, the next one) shifted by
       // the delay.
+      const s32 pairs = (units - i) / 2;
+      const u32 at = ptr & ram_mask;
+      if (pairs > 0 && !(ptr & 1) && at + 4u * static_cast<u32>(pairs) - 1u <= ram_mask) {
+        // The words of all the pairs lie in one stretch of chip RAM that does not wrap.
+        const u16 *src = &host_word(ram, at);
+        u32 *dst = words + idx;
+        u32 cur = s | f;
+        for (s32 j = 0; j < pairs; j++) {
+          const u32 w0 = src[2 * j];
+          const u32 w1 = src[2 * j + 1];
+          const u32 out = static_cast<u32>(((static_cast<u64>(cur) << 16) | w0) >> d);
+          cur = (w0 << 16) | w1;
+          diff |= dst[j] ^ out;
+          dst[j] = out;
+          o = out;
+        }
+        s = cur & 0xFFFF0000u;
+        f = static_cast<u16>(cur);
+        ptr += 4u * static_cast<u32>(pairs);
+        i += 2 * pairs;
+        idx += pairs;
+      }
       while (i + 2 <= units) {
         const u32 w0 = host_word(ram, ptr & ram_mask);
         const u64 window = (static_cast<u64>(s | f) << 16) | w0;

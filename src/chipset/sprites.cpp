@@ -81,11 +81,11 @@ void place_sprite(int n) {
   const u32 high = plane_spread_even[data >> 8] | plane_spread_odd[datb >> 8];
   const u32 low = plane_spread_even[data & 0xFF] | plane_spread_odd[datb & 0xFF];
   const u32 shift = 2u * static_cast<u32>(n);
+  // A clear pixel adds nothing: every pixel is ORed in without a test.
+  u16 *const pixels = sprite_pixels + base;
   for (s32 k = 0; k < 8; k++) {
-    const u32 ph = (high >> (2 * k)) & 3;
-    const u32 pl = (low >> (2 * k)) & 3;
-    if (ph) sprite_pixels[base + k] = static_cast<u16>(sprite_pixels[base + k] | (ph << shift));
-    if (pl) sprite_pixels[base + 8 + k] = static_cast<u16>(sprite_pixels[base + 8 + k] | (pl << shift));
+    pixels[k] = static_cast<u16>(pixels[k] | (((high >> (2 * k)) & 3) << shift));
+    pixels[8 + k] = static_cast<u16>(pixels[8 + k] | (((low >> (2 * k)) & 3) << shift));
   }
   if ((n & 1) && (sprite_ctl[n] & 0x80)) {
     const u8 bit = static_cast<u8>(1u << (n - 1));
