@@ -91,7 +91,8 @@ void merge_sprites(const sprite_entry &e) {
     const u32 sh = Dual ? (pf2_priority ? dual_pf2_shift[under] : dual_pf1_shift[under]) : single_pf_shift[under];
     s &= ~((sprite_priority_mask >> sh) >> sh);
     if (!s) continue;
-    const u32 o = (s & 0xFF) ? sprite_pair_index[s & 0xFF] : 4u + sprite_pair_index[(s >> 8) & 0xFF];
+    // Twice the number of the lowest pair of sprites with a pixel here.
+    const u32 o = (static_cast<u32>(std::countr_zero(s)) >> 2) << 1;
     const u32 v = s >> (2 * o);
     const u32 lo = v & 3;
     const u32 hi = ((v & (lo - 1)) >> 2) & 3;
