@@ -310,7 +310,6 @@ extern u8 dual_pf1_shift[256];
 extern u8 dual_pf2_shift[256];
 extern u8 dual_pf1_index[256];
 extern u8 dual_pf2_index[256];
-extern u8 sprite_pair_index[256];
 
 using plane_decoder = void (*)(u8 *destination, s32 words, s32 line);
 extern const plane_decoder plane_decoders[16];

@@ -32,7 +32,6 @@ u8 dual_pf1_shift[256];
 u8 dual_pf2_shift[256];
 u8 dual_pf1_index[256];
 u8 dual_pf2_index[256];
-u8 sprite_pair_index[256];
 
 namespace {
 
@@ -307,7 +306,6 @@ void init_drawing_tables() {
       dual_pf1_index[i] = static_cast<u8>(i & 0x7F);
       dual_pf2_index[i] = static_cast<u8>(i & 0x7F);
     }
-    sprite_pair_index[i] = (i & 0x0F) ? 0 : 2;
 
     for (int p = 0; p < data_planes; p++) {
       u8 bytes[8];
