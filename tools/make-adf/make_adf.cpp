@@ -73,17 +73,22 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "make-adf: %s\n", error.c_str());
     return 1;
   }
+  // Written beside the output and renamed over it, so a failed write never leaves a
+  // half-written image under the output's name.
+  const std::string temporary = std::string(output) + ".new";
   bool ok;
   if (compress) {
-    gzFile gz = gzopen(output, "wb9");
+    gzFile gz = gzopen(temporary.c_str(), "wb9");
     ok = gz && gzwrite(gz, disk.data(), static_cast<unsigned>(disk.size())) == static_cast<int>(disk.size());
     if (gz && gzclose(gz) != Z_OK) ok = false;
   } else {
-    std::FILE *f = std::fopen(output, "wb");
+    std::FILE *f = std::fopen(temporary.c_str(), "wb");
     ok = f && std::fwrite(disk.data(), 1, disk.size(), f) == disk.size();
     if (f && std::fclose(f) != 0) ok = false;
   }
+  if (ok) ok = std::rename(temporary.c_str(), output) == 0;
   if (!ok) {
+    std::remove(temporary.c_str());
     std::fprintf(stderr, "make-adf: cannot write %s\n", output);
     return 1;
   }
