@@ -52,8 +52,8 @@ std::pair<unsigned, unsigned> png_size(const fs::path &path) {
 class HeadlessRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!fs::exists(tool()) || !fs::exists(bench_rom()))
-      GTEST_SKIP() << "headless-run or the benchmark ROM is not built in " << build_dir();
+    ASSERT_TRUE(fs::exists(tool()) && fs::exists(bench_rom()))
+        << "headless-run or the benchmark ROM is not built in " << build_dir();
     char name[] = "/tmp/vornali-headless-XXXXXX";
     ASSERT_NE(mkdtemp(name), nullptr);
     dir = name;

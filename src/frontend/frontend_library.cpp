@@ -1,1 +1,0 @@
-// The host side of the machine: SDL video, input, sound and menus.
