@@ -9,6 +9,7 @@
 #include "chipset/chipset.h"
 #include "chipset/display.h"
 #include "frontend/host_events.h"
+#include "platform/platform_video.h"
 
 SDL_Surface *host_screen;
 int display_width;
@@ -50,7 +51,7 @@ int open_machine_display() {
   display_width = machine_width;
   display_height = machine_height;
   if (!host_screen) {
-    host_screen = SDL_SetVideoMode(machine_width, machine_height, machine_depth, SDL_HWSURFACE);
+    host_screen = platform_set_video_mode(machine_width, machine_height, machine_depth, SDL_HWSURFACE);
     if (!host_screen) {
       std::fprintf(stderr, "Unable to set video mode: %s\n", SDL_GetError());
       return 0;
@@ -83,7 +84,7 @@ int open_machine_display() {
 }
 
 void close_host_video() {
-  if (host_screen) SDL_FreeSurface(host_screen);
+  platform_free_screen(host_screen);
   host_screen = nullptr;
   screen_pixels = nullptr;
   screen_pitch = 0;
@@ -96,7 +97,7 @@ void close_host_video() {
 void blank_host_screen() {
   if (!host_screen) return;
   SDL_FillRect(host_screen, nullptr, 0);
-  SDL_UpdateRect(host_screen, 0, 0, 0, 0);
+  platform_update_rect(host_screen, 0, 0, 0, 0);
 }
 
 int lock_host_screen() {
@@ -111,7 +112,7 @@ void unlock_host_screen() {
 void present_rows(int first_row, int last_row) {
   if (!host_screen) return;
   SDL_UnlockSurface(host_screen);
-  SDL_UpdateRect(host_screen, 0, first_row, display_width, last_row - first_row + 1);
+  platform_update_rect(host_screen, 0, first_row, display_width, last_row - first_row + 1);
   SDL_LockSurface(host_screen);
 }
 
