@@ -3,12 +3,15 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 #include "chipset/chipset.h"
 #include "chipset/display.h"
 #include "frontend/host_events.h"
+#include "frontend/osk.h"
+#include "platform/platform_video.h"
 
 SDL_Surface *host_screen;
 int display_width;
@@ -50,7 +53,7 @@ int open_machine_display() {
   display_width = machine_width;
   display_height = machine_height;
   if (!host_screen) {
-    host_screen = SDL_SetVideoMode(machine_width, machine_height, machine_depth, SDL_HWSURFACE);
+    host_screen = platform_set_video_mode(machine_width, machine_height, machine_depth, SDL_HWSURFACE);
     if (!host_screen) {
       std::fprintf(stderr, "Unable to set video mode: %s\n", SDL_GetError());
       return 0;
@@ -83,7 +86,7 @@ int open_machine_display() {
 }
 
 void close_host_video() {
-  if (host_screen) SDL_FreeSurface(host_screen);
+  platform_free_screen(host_screen);
   host_screen = nullptr;
   screen_pixels = nullptr;
   screen_pitch = 0;
@@ -96,7 +99,10 @@ void close_host_video() {
 void blank_host_screen() {
   if (!host_screen) return;
   SDL_FillRect(host_screen, nullptr, 0);
-  SDL_UpdateRect(host_screen, 0, 0, 0, 0);
+  // The keyboard, while shown, stays over the picture.
+  SDL_Rect keyboard;
+  osk_draw_over_rows(0, host_screen->h - 1, &keyboard);
+  platform_update_rect(host_screen, 0, 0, 0, 0);
 }
 
 int lock_host_screen() {
@@ -111,7 +117,20 @@ void unlock_host_screen() {
 void present_rows(int first_row, int last_row) {
   if (!host_screen) return;
   SDL_UnlockSurface(host_screen);
-  SDL_UpdateRect(host_screen, 0, first_row, display_width, last_row - first_row + 1);
+  SDL_Rect shown[2] = {{0, static_cast<Sint16>(first_row), static_cast<Uint16>(display_width),
+                        static_cast<Uint16>(last_row - first_row + 1)}};
+  int parts = 1;
+  // The keyboard, while shown, lies over the machine's bottom rows: it goes over the rows
+  // just written and into the same update. Its columns right of the machine's are a part
+  // of their own, since the rest of those columns may hold what the machine wrote there
+  // but never shows.
+  SDL_Rect keyboard;
+  if (osk_draw_over_rows(first_row, last_row, &keyboard) && keyboard.x + keyboard.w > display_width) {
+    const int left = std::max<int>(keyboard.x, display_width);
+    shown[1] = {static_cast<Sint16>(left), keyboard.y, static_cast<Uint16>(keyboard.x + keyboard.w - left), keyboard.h};
+    parts = 2;
+  }
+  platform_update_rects(host_screen, parts, shown);
   SDL_LockSurface(host_screen);
 }
 

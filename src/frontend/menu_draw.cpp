@@ -15,6 +15,7 @@
 #include "frontend/host_video.h"
 #include "frontend/pad_input.h"
 #include "io/diskfile.h"
+#include "platform/platform_video.h"
 
 SDL_Surface *menu_surface;
 SDL_Surface *menu_font;
@@ -140,7 +141,7 @@ void fill_white() {
 void copy_and_flip() {
   if (!menu_surface || !host_screen) return;
   SDL_BlitSurface(menu_surface, nullptr, host_screen, nullptr);
-  SDL_Flip(host_screen);
+  platform_flip(host_screen);
 }
 
 // Loads a picture and converts it to the screen's format; the loaded one is freed.
@@ -423,7 +424,7 @@ void check_kickstart_file() {
 void prepare_menu_screen(int first) {
   if (!host_screen) {
     SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK);
-    host_screen = SDL_SetVideoMode(320, 240, 16, 0);
+    host_screen = platform_set_video_mode(320, 240, 16, 0);
     if (!host_screen) std::exit(exit_font_missing);
     SDL_ShowCursor(0);
     SDL_JoystickEventState(SDL_ENABLE);

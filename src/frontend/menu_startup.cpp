@@ -16,9 +16,10 @@
 #include "frontend/osk.h"
 #include "frontend/pad_controls.h"
 #include "io/floppy.h"
+#include "platform/platform_video.h"
 
 int run_startup_menu() {
-  if (!host_screen) host_screen = SDL_SetVideoMode(384, 216, 16, 0);
+  if (!host_screen) host_screen = platform_set_video_mode(384, 216, 16, 0);
   SDL_ShowCursor(0);
   // Pad buttons also arrive as events, for the menus.
   SDL_JoystickEventState(SDL_ENABLE);

@@ -3,15 +3,22 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "frontend/host_video.h"
 #include "frontend/pad_controls.h"
+#include "platform/platform_video.h"
 
 SDL_Surface *osk_picture;
 SDL_Surface *osk_key_pictures[osk_key_picture_count];
 
 namespace {
+
+constexpr int osk_left = 20;
+constexpr int osk_height_above_bottom = 40;
+// The host row of the picture's top, fixed when it is loaded.
+int osk_top;
 
 SDL_Surface *load_converted(const char *path) {
   SDL_Surface *loaded = SDL_LoadBMP_RW(SDL_RWFromFile(path, "rb"), 1);
@@ -44,8 +51,11 @@ int osk_load() {
   }
 
   if (osk_picture && host_screen) {
-    SDL_Rect to = {20, static_cast<Sint16>(host_screen->h - 40), 0, 0};
+    osk_top = host_screen->h - osk_height_above_bottom;
+    SDL_Rect to = {osk_left, static_cast<Sint16>(osk_top), 0, 0};
     SDL_BlitSurface(osk_picture, nullptr, host_screen, &to);
+    // SDL clipped the place to the screen; an empty one shows nothing.
+    if (to.w && to.h) platform_update_rect(host_screen, to.x, to.y, to.w, to.h);
   }
   forget_combo_keys();
   return 0;
@@ -58,6 +68,18 @@ void osk_unload() {
   }
   if (osk_picture) SDL_FreeSurface(osk_picture);
   osk_picture = nullptr;
+}
+
+int osk_draw_over_rows(int first_row, int last_row, SDL_Rect *drawn) {
+  if (!osk_picture || !host_screen) return 0;
+  const int from = std::max(first_row, osk_top);
+  const int to = std::min(last_row, osk_top + osk_picture->h - 1);
+  if (from > to) return 0;
+  SDL_Rect part = {0, static_cast<Sint16>(from - osk_top), static_cast<Uint16>(osk_picture->w),
+                   static_cast<Uint16>(to - from + 1)};
+  *drawn = {osk_left, static_cast<Sint16>(from), 0, 0};
+  SDL_BlitSurface(osk_picture, &part, host_screen, drawn);
+  return drawn->w && drawn->h ? 1 : 0;
 }
 
 int osk_key_pictures_loaded() {

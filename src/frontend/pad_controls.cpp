@@ -83,12 +83,13 @@ void run_select_menu() {
 
   const int result = show_options_menu();
 
-  // The menu covered the whole screen: black it out and draw the picture afresh.
-  blank_host_screen();
   request_full_redraw();
   route_machine_sound_to_mixer();
   if (std::strcmp(disk_path_df0, menu_df0_choice) == 0 || std::strcmp(disk_path_df1, menu_df1_choice) == 0)
     menu_fade_out();
+  // The menu, and its fade-out if it ran, covered the whole screen, and the machine pushes
+  // only its own columns: the whole screen goes black before the picture is drawn afresh.
+  blank_host_screen();
   osk_load();
 
   apply_menu_options();

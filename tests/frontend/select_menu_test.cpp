@@ -1,6 +1,7 @@
 // The options menu opened with Select while the machine runs, driven by pad-button events
 // queued before it opens, with the project's menu pictures: what it hands to the machine
-// for run, reset (with and without a new disk-saving choice) and eject.
+// for run, reset (with and without a new disk-saving choice) and eject, and the screen it
+// hands back.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -121,6 +122,28 @@ TEST_F(SelectMenu, EjectEmptiesTheSecondDrive) {
   EXPECT_STREQ(drive_request_path[1], "");
   EXPECT_STREQ(menu_df1_choice, "");
   EXPECT_STREQ(menu_df0_choice, "./games/one.adf");
+}
+
+// With the disks unchanged the menu fades out towards white over the whole screen, while
+// the machine pushes only its own 320 columns: the screen it takes back holds nothing but
+// black and the keyboard.
+TEST_F(SelectMenu, TheMachineTakesBackABlackScreenWithTheKeyboard) {
+  std::strcpy(menu_df0_choice, disk_path_df0);
+  std::strcpy(menu_df1_choice, disk_path_df1);
+  select_with({pad_l});
+  ASSERT_NE(osk_picture, nullptr);
+  const SDL_Rect keyboard = {20, static_cast<Sint16>(host_screen->h - 40), static_cast<Uint16>(osk_picture->w),
+                             static_cast<Uint16>(osk_picture->h)};
+  int lit = 0;
+  for (int y = 0; y < host_screen->h; y++) {
+    const u16 *row = reinterpret_cast<const u16 *>(static_cast<const u8 *>(host_screen->pixels) + y * host_screen->pitch);
+    for (int x = 0; x < host_screen->w; x++) {
+      const bool on_keyboard =
+          x >= keyboard.x && x < keyboard.x + keyboard.w && y >= keyboard.y && y < keyboard.y + keyboard.h;
+      if (!on_keyboard && row[x] != 0) lit++;
+    }
+  }
+  EXPECT_EQ(lit, 0) << "pixels of the menu left on the screen";
 }
 
 // A combination typed in the frame that opened the menu leaves no key down: its key-down

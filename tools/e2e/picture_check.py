@@ -1,22 +1,30 @@
 #!/usr/bin/env python3
 """Checks pictures of the running program by their properties.
 
-Reads binary PPM (P6, as `import ... ppm:FILE` writes it) and 8-bit PNG (as headless-run
-writes it) with nothing but the standard library, so that the end-to-end scripts need no
-imaging module.
+Reads binary PPM (P6, as `import ... ppm:FILE` writes it), 8-bit PNG (as headless-run
+writes it) and uncompressed 24- or 32-bit BMP (the menu pictures) with nothing but the
+standard library, so that the end-to-end scripts need no imaging module.
 
   picture_check.py describe FILE...
       one line per picture: size, colours, share of the commonest colour
   picture_check.py expect FILE [--size WxH] [--region X,Y,W,H] [--min-colours N]
                                [--max-share F] [--colour R,G,B[:MIN]]... [--no-colour R,G,B]...
+                               [--only-colour R,G,B]...
       the picture (or the region of it) has that size, at least N colours, no colour covering
-      more than F of it (not blank), MIN pixels (default 1) of each --colour and none of each
-      --no-colour
+      more than F of it (not blank), MIN pixels (default 1) of each --colour, none of each
+      --no-colour and, when --only-colour is given, no colour but those
   picture_check.py changed A B [--region X,Y,W,H] [--min-pixels N]
       at least N pixels (default 1) differ between the two pictures of one size
-  picture_check.py bright-count FILE [--region X,Y,W,H] [--min-pixels N]
-      prints how many pixels have the brightest colour that covers at least N pixels
-      (default 20) of the region: the text of a status line, whatever its palette
+  picture_check.py shared-colours A B [--region X,Y,W,H] [--min-pixels N] [--min-share F]
+                                   [--max-share F]
+      prints the share of B's pixels whose colour covers at least N pixels (default 20) of
+      A (both in the region): near 1 for one moving picture, low once its palette changed;
+      at least and at most the given shares
+  picture_check.py shows SHOT PICTURE --screen WxH --at X,Y [--tolerance T] [--min-share F]
+      SHOT is a screen of WxH stretched over the whole picture by nearest neighbour (the pixel
+      at column c shows screen column c * W // shot width, rows likewise); PICTURE lies on that
+      screen with its top left corner at X,Y: at least F (default 0.99) of the shot's pixels
+      that show it match it within T (default 8) in each channel
 
 Exit status 0 when every expectation holds, 1 otherwise (with the reasons on stderr), 2 for
 a picture that cannot be read or a bad argument.
@@ -147,6 +155,26 @@ def read_png(data):
     return Picture(width, height, bytes(rgb))
 
 
+def read_bmp(data):
+    offset, = struct.unpack("<I", data[10:14])
+    width, height, planes, bits, compression = struct.unpack("<iiHHI", data[18:34])
+    if bits not in (24, 32) or compression not in (0, 3) or width <= 0 or height == 0:
+        raise ValueError(f"BMP of {bits} bits, compression {compression}: only uncompressed 24- or "
+                         "32-bit pictures are read")
+    step = bits // 8
+    stride = (width * step + 3) & ~3
+    rows = abs(height)
+    if len(data) < offset + stride * rows:
+        raise ValueError("BMP raster cut short")
+    rgb = bytearray()
+    for y in range(rows):
+        stored = rows - 1 - y if height > 0 else y  # a positive height stores the rows bottom up
+        line = data[offset + stored * stride:offset + stored * stride + width * step]
+        for i in range(0, width * step, step):
+            rgb += bytes((line[i + 2], line[i + 1], line[i]))
+    return Picture(width, rows, bytes(rgb))
+
+
 def load(path):
     with open(path, "rb") as f:
         data = f.read()
@@ -154,7 +182,9 @@ def load(path):
         return read_ppm(data)
     if data[:8] == b"\x89PNG\r\n\x1a\n":
         return read_png(data)
-    raise ValueError(f"{path}: neither a binary PPM nor a PNG")
+    if data[:2] == b"BM":
+        return read_bmp(data)
+    raise ValueError(f"{path}: neither a binary PPM, a PNG nor a BMP")
 
 
 def histogram(pixels):
@@ -212,6 +242,13 @@ def cmd_expect(args):
         for colour, _ in args.no_colour:
             if counts.get(colour, 0):
                 faults.append(f"colour {colour}: {counts[colour]} pixels, expected none")
+        if args.only_colour:
+            allowed = {colour for colour, _ in args.only_colour}
+            others = {c: n for c, n in counts.items() if c not in allowed}
+            if others:
+                worst = max(others, key=others.get)
+                faults.append(f"{sum(others.values())} pixels of {len(others)} other colours "
+                              f"(most {worst}: {others[worst]}), expected only {sorted(allowed)}")
     where = f" (region {args.region})" if args.region else ""
     for fault in faults:
         print(f"{args.file}{where}: {fault}", file=sys.stderr)
@@ -232,14 +269,46 @@ def cmd_changed(args):
     return 0
 
 
-def cmd_bright_count(args):
-    counts = histogram(load(args.file).pixels(args.region))
-    frequent = [c for c, n in counts.items() if n >= args.min_pixels]
-    if not frequent:
-        print(0)
-        return 0
-    brightest = max(frequent, key=lambda c: 299 * c[0] + 587 * c[1] + 114 * c[2])
-    print(counts[brightest])
+def cmd_shared_colours(args):
+    a, b = load(args.a), load(args.b)
+    kept = {c for c, n in histogram(a.pixels(args.region)).items() if n >= args.min_pixels}
+    pixels = b.pixels(args.region)
+    share = sum(1 for p in pixels if p in kept) / len(pixels)
+    print(f"{share:.1%} of {args.b} in colours of {args.a}")
+    if not args.min_share <= share <= args.max_share:
+        print(f"{args.a} and {args.b}: {share:.1%} of the pixels in shared colours, expected "
+              f"{args.min_share:.1%} to {args.max_share:.1%}", file=sys.stderr)
+        return 1
+    return 0
+
+
+def cmd_shows(args):
+    shot, picture = load(args.shot), load(args.picture)
+    screen_w, screen_h = (int(v) for v in args.screen.lower().split("x"))
+    px, py = (int(v) for v in args.at.split(","))
+    shown = matching = 0
+    for y in range(shot.height):
+        row = y * screen_h // shot.height - py
+        if not 0 <= row < picture.height:
+            continue
+        for x in range(shot.width):
+            column = x * screen_w // shot.width - px
+            if not 0 <= column < picture.width:
+                continue
+            shown += 1
+            s = (y * shot.width + x) * 3
+            p = (row * picture.width + column) * 3
+            if all(abs(shot.rgb[s + i] - picture.rgb[p + i]) <= args.tolerance for i in range(3)):
+                matching += 1
+    if not shown:
+        print(f"{args.shot}: the picture at {args.at} lies outside the screen", file=sys.stderr)
+        return 1
+    share = matching / shown
+    print(f"{matching} of {shown} pixels show {args.picture} ({share:.1%})")
+    if share < args.min_share:
+        print(f"{args.shot}: {share:.1%} of the pixels show {args.picture}, at least "
+              f"{args.min_share:.1%} expected", file=sys.stderr)
+        return 1
     return 0
 
 
@@ -259,6 +328,7 @@ def main():
     p.add_argument("--max-share", type=float, default=1.0)
     p.add_argument("--colour", type=parse_colour, action="append", default=[])
     p.add_argument("--no-colour", type=parse_colour, action="append", default=[])
+    p.add_argument("--only-colour", type=parse_colour, action="append", default=[])
     p.set_defaults(run=cmd_expect)
 
     p = sub.add_parser("changed")
@@ -268,11 +338,23 @@ def main():
     p.add_argument("--min-pixels", type=int, default=1)
     p.set_defaults(run=cmd_changed)
 
-    p = sub.add_parser("bright-count")
-    p.add_argument("file")
+    p = sub.add_parser("shared-colours")
+    p.add_argument("a")
+    p.add_argument("b")
     p.add_argument("--region", type=parse_region)
     p.add_argument("--min-pixels", type=int, default=20)
-    p.set_defaults(run=cmd_bright_count)
+    p.add_argument("--min-share", type=float, default=0.0)
+    p.add_argument("--max-share", type=float, default=1.0)
+    p.set_defaults(run=cmd_shared_colours)
+
+    p = sub.add_parser("shows")
+    p.add_argument("shot")
+    p.add_argument("picture")
+    p.add_argument("--screen", required=True)
+    p.add_argument("--at", required=True)
+    p.add_argument("--tolerance", type=int, default=8)
+    p.add_argument("--min-share", type=float, default=0.99)
+    p.set_defaults(run=cmd_shows)
 
     args = parser.parse_args()
     try:

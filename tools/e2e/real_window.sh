@@ -3,9 +3,13 @@
 # a run folder of its own (data/, disks/df0.adf with the demonstration disk, and a kick.rom
 # that the memory set-up refuses, so that the built-in boot ROM starts the disk). The script
 # works the start-up menu with the desktop pad keys through xdotool, starts the machine,
-# sends keys to the demonstration, opens the menu again and leaves the program through its
-# Exit row. Every step is checked on screenshots of the window by their properties
-# (picture_check.py); the screenshots stay in OUT_DIR as PNG files.
+# sends keys to the demonstration, opens the menu again and runs the machine on, then opens
+# it once more and leaves the program through its Exit row. Every step is checked on
+# screenshots of the window by their properties (picture_check.py): the program's 384 x 216
+# screen shown stretched in a 960 x 544 window, the demonstration filling it, no trace of a
+# menu left once the machine has the screen back, and the on-screen keyboard over the
+# bottom of the picture all the while the machine runs. The screenshots stay in OUT_DIR as
+# PNG files.
 #
 #   real_window.sh VORNALI DATA_DIR DISK OUT_DIR
 #
@@ -31,18 +35,32 @@ for tool in Xvfb xdotool import convert python3; do
   fi
 done
 
-# The window: the program's screen is 384 x 216; the machine shows its 320 columns at the left.
-window_size=384x216
-machine_area=0,0,320,216
+# The program's screen is 384 x 216, shown stretched in a window of 960 x 544; the machine
+# shows its 320 columns at the left of the screen, and the on-screen keyboard (data/vkbd.bmp)
+# lies at (20, 216 - 40) over the bottom of the machine's picture.
+screen_w=384
+screen_h=216
+window_w=960
+window_h=544
+window_size=${window_w}x$window_h
+keyboard_x=20
+keyboard_y=$((screen_h - 40))
+# The window column (or row) of the first that shows screen column (or row) $1.
+window_x() { echo $((($1 * window_w + screen_w - 1) / screen_w)); }
+window_y() { echo $((($1 * window_h + screen_h - 1) / screen_h)); }
+# area X Y W H: the window region that shows that region of the screen.
+area() {
+  local x0 y0 x1 y1
+  x0=$(window_x "$1") y0=$(window_y "$2") x1=$(window_x $(($1 + $3))) y1=$(window_y $(($2 + $4)))
+  echo "$x0,$y0,$((x1 - x0)),$((y1 - y0))"
+}
 # The options menu draws its rows on an 8-pixel text grid; a highlighted row has a box in the
 # highlight colour from 2 pixels above its text row to 10 below. Rows by text row: the first
 # row (Select Disk) 4, Run 22, Exit 25; the box lies within x 40 to 300.
-row_band() { echo "40,$((8 * $1 - 2)),260,12"; }
+row_band() { area 40 $((8 * $1 - 2)) 260 12; }
 first_row=$(row_band 4)
 run_row=$(row_band 22)
 exit_row=$(row_band 25)
-# The demonstration's status line (key, balls, music) along the bottom of its picture.
-status_line=0,186,320,14
 
 fail() {
   echo "FAILED: $*" >&2
@@ -60,7 +78,18 @@ inv=$(sed -n 's/^menu_inv_color=0x\([0-9A-Fa-f]*\),0x\([0-9A-Fa-f]*\),0x\([0-9A-
 read -r r g b <<<"$inv"
 highlight=$((16#$r)),$((16#$g)),$((16#$b))
 [ -f "$disk" ] || fail "no demonstration disk at $disk"
+keyboard=$data_dir/vkbd.bmp
+read -r keyboard_w keyboard_h < <(check describe "$keyboard" |
+  sed -n 's/.*: \([0-9]*\)x\([0-9]*\),.*/\1 \2/p')
+[ -n "${keyboard_h:-}" ] || fail "cannot read the keyboard picture $keyboard"
 [ -x "$program" ] || fail "no program at $program"
+# The machine's picture above the keyboard, its right-most columns and its last rows there;
+# the columns right of the machine's 320, above the keyboard and beside it.
+machine_area=$(area 0 0 320 "$keyboard_y")
+machine_right=$(area 300 0 20 "$keyboard_y")
+machine_bottom=$(area 0 $((keyboard_y - 24)) 320 24)
+right_strip=$(area 320 0 $((screen_w - 320)) "$keyboard_y")
+beside_keyboard=$(area $((keyboard_x + keyboard_w)) "$keyboard_y" $((screen_w - keyboard_x - keyboard_w)) "$keyboard_h")
 
 rm -rf "$out"
 mkdir -p "$out/run/disks" || fail "cannot make $out"
@@ -78,7 +107,7 @@ cleanup() {
 trap cleanup EXIT
 
 # A display number of Xvfb's own choosing, so that runs side by side do not meet.
-Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$out/display" >"$out/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp 3>"$out/display" >"$out/xvfb.log" 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 100); do
   [ -s "$out/display" ] && break
@@ -148,42 +177,80 @@ check changed "$out/menu.ppm" "$out/menu_run.ppm" --min-pixels 100 >/dev/null ||
 echo "== run the machine (Cross on Run)"
 key End
 # The machine's picture: many colours in its 320 columns and no menu highlight there.
-until_shot demo_a 100 --region "$machine_area" --min-colours 24 --max-share 0.5 --no-colour "$highlight" ||
-  fail "the demonstration did not appear"
+until_shot demo_a 100 --size $window_size --region "$machine_area" --min-colours 24 --max-share 0.5 \
+  --no-colour "$highlight" || fail "the demonstration did not appear"
 sleep 0.5
 shot demo_b
-check expect "$out/demo_b.ppm" --size $window_size --region "$machine_area" --min-colours 24 --max-share 0.5 ||
+check expect "$out/demo_b.ppm" --region "$machine_area" --min-colours 24 --max-share 0.5 ||
   fail "the second picture of the demonstration is not as expected"
 check changed "$out/demo_a.ppm" "$out/demo_b.ppm" --region "$machine_area" --min-pixels 100 ||
   fail "the demonstration's picture is not moving"
 check describe "$out/demo_a.ppm" "$out/demo_b.ppm"
 
-echo "== keys to the emulated keyboard (Space: music off, 4: four balls)"
-# The status line's text grows: "KEY --" shows the key's code, "MUSIC ON" becomes "MUSIC OFF".
-# Sprites may pass over the line, so of a few pictures the one with the most text counts.
-text_pixels() {
-  local best=0 n
-  for i in 1 2 3; do
-    shot "$1_$i"
-    n=$(check bright-count "$out/$1_$i.ppm" --region "$status_line") || fail "status line of $1_$i"
-    [ "$n" -gt "$best" ] && best=$n
-    sleep 0.2
-  done
-  echo "$best"
+# keyboard_over NAME: the keyboard picture is over the bottom of the machine's picture.
+keyboard_over() {
+  check shows "$out/$1.ppm" "$keyboard" --screen "${screen_w}x$screen_h" --at "$keyboard_x,$keyboard_y" ||
+    fail "the on-screen keyboard is not over the bottom of the picture in $1"
 }
-before=$(text_pixels status_before) || exit 1
-key space
-key 4
-sleep 1
-after=$(text_pixels status_after) || exit 1
-echo "status line text pixels: $before before the keys, $after after"
-[ "$after" -ge $((before + 10)) ] || fail "the status line did not show the keys (text pixels $before, then $after)"
+# machine_fills NAME: the machine's picture reaches its right edge and the keyboard, and
+# everything right of it is black: no menu stays there.
+machine_fills() {
+  check expect "$out/$1.ppm" --region "$machine_right" --min-colours 8 ||
+    fail "the machine's picture does not reach the window's right part in $1"
+  check expect "$out/$1.ppm" --region "$machine_bottom" --min-colours 8 ||
+    fail "the machine's picture does not reach the bottom of the window in $1"
+  check expect "$out/$1.ppm" --region "$right_strip" --only-colour 0,0,0 ||
+    fail "the columns right of the machine's picture are not black in $1"
+  check expect "$out/$1.ppm" --region "$beside_keyboard" --only-colour 0,0,0 ||
+    fail "the columns right of the keyboard are not black in $1"
+}
+echo "== the picture fills the window, the keyboard over its bottom"
+for name in demo_a demo_b; do
+  machine_fills $name
+  keyboard_over $name
+done
 
-echo "== the menu again (Select), then Exit"
+echo "== keys to the emulated keyboard (Return: the picture's colours)"
+# The demonstration gives its picture the next of four palettes at each Return. The
+# keyboard covers its status line, so the key is seen in the picture's colours: few of the
+# colours after the key were there before it, while the moving picture alone keeps them.
+shot keys_before
+check shared-colours "$out/demo_b.ppm" "$out/keys_before.ppm" --region "$machine_area" --min-share 0.8 ||
+  fail "the picture's colours changed without a key"
+key Return
+until_shared() {
+  for _ in $(seq 30); do
+    shot keys_after
+    check shared-colours "$out/keys_before.ppm" "$out/keys_after.ppm" --region "$machine_area" \
+      --max-share 0.5 2>/dev/null && return 0
+    sleep 0.1
+  done
+  return 1
+}
+until_shared || fail "Return did not change the picture's colours"
+keyboard_over keys_after
+
+echo "== the menu again (Select), then Run: the machine has the whole window back"
 key F12
 # The cursor is still on Run, where the menu was left.
 until_shot menu_again 100 --region "$run_row" --colour "$highlight:40" ||
   fail "Select did not open the options menu"
+key End
+until_shot back_a 100 --region "$machine_area" --min-colours 24 --max-share 0.5 --no-colour "$highlight" ||
+  fail "the demonstration did not come back after the menu"
+sleep 0.5
+shot back_b
+check changed "$out/back_a.ppm" "$out/back_b.ppm" --region "$machine_area" --min-pixels 100 ||
+  fail "the demonstration's picture is not moving after the menu"
+for name in back_a back_b; do
+  machine_fills $name
+  keyboard_over $name
+done
+
+echo "== the menu once more, then Exit"
+key F12
+until_shot menu_more 100 --region "$run_row" --colour "$highlight:40" ||
+  fail "Select did not open the options menu a second time"
 key Down
 until_shot menu_exit 50 --region "$exit_row" --colour "$highlight:40" ||
   fail "the cursor did not reach the Exit row"

@@ -199,4 +199,10 @@ void SDL_UpdateRect(SDL_Surface *screen, Sint32 x, Sint32 y, Uint32 w, Uint32 h)
   real(screen, x, y, w, h);
 }
 
+void SDL_UpdateRects(SDL_Surface *screen, int count, SDL_Rect *rects) {
+  static auto real = next_symbol<void (*)(SDL_Surface *, int, SDL_Rect *)>("SDL_UpdateRects");
+  state().updates++;
+  real(screen, count, rects);
+}
+
 }  // extern "C"
