@@ -22,9 +22,9 @@
 #include "keybuf/keybuf.h"
 #include "platform/platform.h"
 
-char disk_path_df0[128];
-char disk_path_df1[128];
-char rom_path[64];
+char disk_path_df0[host_path_size];
+char disk_path_df1[host_path_size];
+char rom_path[host_path_size];
 u32 chip_ram_size;
 int frameskip_setting;
 int sound_output_level;
