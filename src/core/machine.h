@@ -8,6 +8,9 @@
 extern char disk_path_df0[host_path_size];
 extern char disk_path_df1[host_path_size];
 extern char rom_path[host_path_size];
+// The second drive's default image; the build lays out none, and when no file is there the
+// drive starts empty without a word.
+constexpr char default_disk_path_df1[] = "./disks/df1.adf";
 extern u32 chip_ram_size;
 extern int frameskip_setting;
 extern int sound_output_level;
