@@ -187,7 +187,8 @@ fetch_vectors() {
 # folder beside the repository (a sample) is passed over. Fails at once with one line when
 # there is none.
 vector_folder() {
-  local beside=$repo/../shared/m68k-vectors why
+  local beside why
+  beside=$(cd "$repo/.." && pwd)/shared/m68k-vectors
   if [ -n "${VORNALI_VECTOR_DIR:-}" ]; then
     if holds_cases "$VORNALI_VECTOR_DIR"; then
       (cd "$VORNALI_VECTOR_DIR" && pwd)
