@@ -4,9 +4,17 @@
 #   tools/dev.sh deps   install the packages the build and the tests need (only missing ones)
 #   tools/dev.sh build  deps, then a Release build
 #   tools/dev.sh run    build, then start the emulator in the run folder
-#   tools/dev.sh test   deps, then build and run every test in a Release build and in an
+#   tools/dev.sh test   deps, the published 68000 cases (as `vectors` finds or fetches them),
+#                       then build and run every test in a Release build and in an
 #                       AddressSanitizer + UndefinedBehaviorSanitizer build, then a short run
 #                       of each drive-loader fuzzer (VORNALI_FUZZ_SECONDS, default 10)
+#   tools/dev.sh vectors [--full]
+#                       the folder of published single-instruction 68000 cases that the tests
+#                       run: VORNALI_VECTOR_DIR, else ../shared/m68k-vectors beside the
+#                       repository, else a copy fetched once with git into
+#                       <build root>/m68k-vectors and checked before every use; prints the
+#                       folder. --full: the whole published set (VORNALI_VECTOR_DIR or the
+#                       fetched copy), all of it run through vector-check in the Release build
 #   tools/dev.sh bench  deps, a Release build, then the benchmarks (tools/e2e/bench.sh)
 #   tools/dev.sh soak [FRAMES]
 #                       deps, the sanitizer build, then the demonstration for FRAMES frames
@@ -14,17 +22,23 @@
 #
 # VORNALI_BUILD_ROOT (default <repo>/build) holds the build folders; VORNALI_RUN_DIR (default
 # <build root>/release/run) is the folder the emulator runs in, with its data/, disks/ and kick.rom.
+# VORNALI_VECTOR_REMOTE and VORNALI_VECTOR_COMMIT (defaults below) name the repository and
+# the commit the published cases are fetched from (a mirror, or a stand-in for tests).
 set -euo pipefail
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build_root=${VORNALI_BUILD_ROOT:-$repo/build}
 run_dir=${VORNALI_RUN_DIR:-$build_root/release/run}
 jobs=$(nproc 2>/dev/null || echo 8)
+vector_remote=${VORNALI_VECTOR_REMOTE:-https://github.com/SingleStepTests/680x0.git}
+vector_commit=${VORNALI_VECTOR_COMMIT:-e0d5ece9670205cc84a0101081837deb446f86a3}
+vector_copy=$build_root/m68k-vectors
 
 packages=(
   g++ make cmake pkg-config
   libsdl1.2-dev libsdl-mixer1.2-dev zlib1g-dev libpng-dev
   libgtest-dev binutils-m68k-linux-gnu
+  git ca-certificates
   clang libclang-rt-14-dev
   xvfb xdotool imagemagick
 )
@@ -57,18 +71,31 @@ deps() {
   as_root apt-get install -y --no-install-recommends "${missing[@]}"
 }
 
-# configure_and_build <folder> <cmake options...>
+# configure_and_build <folder> <cmake options...> [--target <name>]
 configure_and_build() {
-  local dir=$1
+  local dir=$1 options=() target=()
   shift
-  cmake -S "$repo" -B "$dir" "$@"
-  cmake --build "$dir" -j "$jobs"
+  while [ $# -gt 0 ]; do
+    if [ "$1" = --target ]; then
+      target=(--target "$2")
+      shift 2
+    else
+      options+=("$1")
+      shift
+    fi
+  done
+  cmake -S "$repo" -B "$dir" "${options[@]}"
+  cmake --build "$dir" -j "$jobs" "${target[@]}"
 }
 
-build_release() { configure_and_build "$build_root/release" -DCMAKE_BUILD_TYPE=Release; }
+# The folder of published cases given to the test builds (set by cmd_test).
+vector_options=()
+
+build_release() { configure_and_build "$build_root/release" -DCMAKE_BUILD_TYPE=Release "${vector_options[@]}"; }
 
 build_sanitize() {
-  configure_and_build "$build_root/sanitize" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORNALI_SANITIZE=ON
+  configure_and_build "$build_root/sanitize" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORNALI_SANITIZE=ON \
+    "${vector_options[@]}"
 }
 
 run_tests() {
@@ -77,6 +104,135 @@ run_tests() {
     ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1} \
     UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1} \
     ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 600
+}
+
+# --- The published single-instruction 68000 cases ---
+#
+# The fetched copy: <build root>/m68k-vectors/cases holds the family files of the pinned
+# commit, SHA256SUMS their checksums and COMMIT the commit, all written once the files had
+# been checked against the commit's own git hashes. Before every use the file count and
+# every checksum are checked again; a copy that fails is fetched anew.
+
+# A folder that holds family files.
+holds_cases() { compgen -G "$1/*.json.gz" >/dev/null; }
+
+# The copy is whole: the pinned commit's, as many family files as listed, each as listed.
+vector_copy_good() {
+  local listed present
+  [ -f "$vector_copy/SHA256SUMS" ] && [ -f "$vector_copy/COMMIT" ] && [ -d "$vector_copy/cases" ] || return 1
+  [ "$(cat "$vector_copy/COMMIT")" = "$vector_commit" ] || return 1
+  listed=$(wc -l <"$vector_copy/SHA256SUMS")
+  present=$(compgen -G "$vector_copy/cases/*.json.gz" | wc -l)
+  [ "$listed" -gt 0 ] && [ "$listed" -eq "$present" ] || return 1
+  (cd "$vector_copy/cases" && sha256sum --check --quiet --status ../SHA256SUMS)
+}
+
+# Fetches the pinned commit into a scratch folder, checks every family file of it against
+# the commit's tree and keeps them as the copy. Prints why on failure (one line).
+fetch_vectors() {
+  local scratch=$vector_copy/scratch log=$vector_copy/fetch.log folders folder
+  if ! command -v git >/dev/null 2>&1; then
+    echo "git is not installed"
+    return 1
+  fi
+  rm -rf "$scratch" "$vector_copy/cases" "$vector_copy/SHA256SUMS" "$vector_copy/COMMIT"
+  mkdir -p "$scratch"
+  say "fetching the published 68000 cases from $vector_remote at $vector_commit" >&2
+  {
+    git -C "$scratch" init -q &&
+      { git -C "$scratch" fetch -q --depth 1 "$vector_remote" "$vector_commit" ||
+        git -C "$scratch" fetch -q "$vector_remote" '+refs/heads/*:refs/remotes/origin/*'; } &&
+      git -C "$scratch" -c advice.detachedHead=false checkout -q "$vector_commit^{commit}"
+  } >"$log" 2>&1 || {
+    echo "fetching $vector_remote at $vector_commit failed (see $log)"
+    return 1
+  }
+  if [ "$(git -C "$scratch" rev-parse HEAD)" != "$vector_commit" ]; then
+    echo "$vector_remote gave $(git -C "$scratch" rev-parse HEAD), not $vector_commit"
+    return 1
+  fi
+  # The folder of the family files: the one that holds ABCD.json.gz, under a 68000 folder
+  # when there are several.
+  folders=$(git -C "$scratch" ls-tree -r --name-only HEAD |
+    sed -n -e 's#^ABCD\.json\.gz$#.#p' -e 's#/ABCD\.json\.gz$##p' | sort -u)
+  [ "$(printf '%s\n' "$folders" | grep -c .)" -le 1 ] || folders=$(printf '%s\n' "$folders" | grep '\(^\|/\)68000\(/\|$\)' || true)
+  if [ -z "$folders" ] || [ "$(printf '%s\n' "$folders" | wc -l)" -ne 1 ]; then
+    echo "no single folder of family files at $vector_commit of $vector_remote (found: ${folders:-none})"
+    return 1
+  fi
+  folder=$folders
+  # Every family file as the commit's tree has it: its git hash, which the commit's own hash
+  # covers, against the file written here.
+  if ! (cd "$scratch" &&
+    git ls-tree HEAD -- "$folder/" | awk '$2 == "blob" && $4 ~ /\.json\.gz$/ { print $3 " " $4 }' >../tree &&
+    [ -s ../tree ] &&
+    cut -d' ' -f2- ../tree | git hash-object --stdin-paths | paste -d' ' - ../tree |
+      awk '$1 != $2 { bad = 1 } END { exit bad }'); then
+    echo "the files fetched from $vector_remote do not match commit $vector_commit"
+    return 1
+  fi
+  # Kept as checked: all the tree's family files, their checksums, and last the commit.
+  if ! mkdir "$vector_copy/cases" || ! mv "$scratch/$folder"/*.json.gz "$vector_copy/cases/" ||
+    [ "$(compgen -G "$vector_copy/cases/*.json.gz" | wc -l)" -ne "$(wc -l <"$vector_copy/tree")" ] ||
+    ! (cd "$vector_copy/cases" && sha256sum -- *.json.gz) >"$vector_copy/SHA256SUMS" ||
+    ! echo "$vector_commit" >"$vector_copy/COMMIT"; then
+    rm -f "$vector_copy/COMMIT"
+    echo "the checked files could not be kept in $vector_copy/cases"
+    return 1
+  fi
+  rm -rf "$scratch" "$vector_copy/tree"
+}
+
+# The folder of cases the tests run (printed); with "full", the whole published set, so the
+# folder beside the repository (a sample) is passed over. Fails at once with one line when
+# there is none.
+vector_folder() {
+  local beside why
+  beside=$(cd "$repo/.." && pwd)/shared/m68k-vectors
+  if [ -n "${VORNALI_VECTOR_DIR:-}" ]; then
+    if holds_cases "$VORNALI_VECTOR_DIR"; then
+      (cd "$VORNALI_VECTOR_DIR" && pwd)
+      return
+    fi
+    echo "tools/dev.sh: VORNALI_VECTOR_DIR names $VORNALI_VECTOR_DIR, which holds no family files (*.json.gz)" >&2
+    return 1
+  fi
+  if [ "${1:-}" != full ] && holds_cases "$beside"; then
+    (cd "$beside" && pwd)
+    return
+  fi
+  if [ -e "$vector_copy/COMMIT" ] && ! vector_copy_good; then
+    say "the copy in $vector_copy/cases is not the checked one; fetching it again" >&2
+  fi
+  if ! vector_copy_good; then
+    mkdir -p "$vector_copy"
+    if ! why=$(fetch_vectors) || ! vector_copy_good; then
+      rm -rf "$vector_copy/scratch"
+      echo "tools/dev.sh: no published 68000 cases: looked in VORNALI_VECTOR_DIR (not set)," \
+        "$beside and $vector_copy/cases, and ${why:-the fetched copy failed its check};" \
+        "set VORNALI_VECTOR_DIR to a folder of them, or run tools/dev.sh vectors with network" >&2
+      return 1
+    fi
+  fi
+  echo "$vector_copy/cases"
+}
+
+cmd_vectors() {
+  local folder
+  case "${1:-}" in
+    "") vector_folder ;;
+    --full)
+      deps
+      folder=$(vector_folder full)
+      say "every published case in $folder through vector-check"
+      configure_and_build "$build_root/release" -DCMAKE_BUILD_TYPE=Release --target vector-check
+      "$build_root/release/tools/vector-check/vector-check" "$folder"
+      ;;
+    *)
+      echo "usage: $0 vectors [--full]" >&2
+      return 2
+      ;;
+  esac
 }
 
 cmd_run() {
@@ -96,8 +252,11 @@ cmd_run() {
 
 # Both builds are tested even when the first one's tests fail, so one run shows everything.
 cmd_test() {
-  local failed=0
+  local failed=0 folder
   deps
+  folder=$(vector_folder) || exit 1
+  say "published 68000 cases: $folder"
+  vector_options=("-DVORNALI_VECTOR_DIR=$folder")
   say "Release build"
   build_release
   say "Release tests"
@@ -134,10 +293,11 @@ case "${1:-}" in
   build) deps && build_release ;;
   run) cmd_run ;;
   test) cmd_test ;;
+  vectors) cmd_vectors "${2:-}" ;;
   bench) cmd_bench ;;
   soak) cmd_soak "${2:-}" ;;
   *)
-    echo "usage: $0 deps|build|run|test|bench|soak [FRAMES]" >&2
+    echo "usage: $0 deps|build|run|test|vectors [--full]|bench|soak [FRAMES]" >&2
     exit 2
     ;;
 esac

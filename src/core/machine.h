@@ -1,12 +1,16 @@
 // The machine as a whole: settings, the requests from the chips to the run loop, the run
 // loop itself and the program frame around it.
 #pragma once
+#include "core/host_path.h"
 #include "core/types.h"
 
 // Settings (defaults set by set_default_settings).
-extern char disk_path_df0[128];
-extern char disk_path_df1[128];
-extern char rom_path[64];
+extern char disk_path_df0[host_path_size];
+extern char disk_path_df1[host_path_size];
+extern char rom_path[host_path_size];
+// The second drive's default image; the build lays out none, and when no file is there the
+// drive starts empty without a word.
+constexpr char default_disk_path_df1[] = "./disks/df1.adf";
 extern u32 chip_ram_size;
 extern int frameskip_setting;
 extern int sound_output_level;

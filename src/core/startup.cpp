@@ -22,9 +22,9 @@
 #include "keybuf/keybuf.h"
 #include "platform/platform.h"
 
-char disk_path_df0[128];
-char disk_path_df1[128];
-char rom_path[64];
+char disk_path_df0[host_path_size];
+char disk_path_df1[host_path_size];
+char rom_path[host_path_size];
 u32 chip_ram_size;
 int frameskip_setting;
 int sound_output_level;
@@ -44,7 +44,7 @@ void set_path(char *dst, std::size_t size, const char *src) {
 
 void set_default_settings() {
   set_path(disk_path_df0, sizeof disk_path_df0, "./disks/df0.adf");
-  set_path(disk_path_df1, sizeof disk_path_df1, "./disks/df1.adf");
+  set_path(disk_path_df1, sizeof disk_path_df1, default_disk_path_df1);
   set_path(rom_path, sizeof rom_path, "kick.rom");
   chip_ram_size = 0x100000;
   frameskip_setting = 2;

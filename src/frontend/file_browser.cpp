@@ -73,7 +73,7 @@ bool table_still_good() {
     full_entry_name(name, sizeof name, i);
     if (!name[0]) return false;
     if (std::strcmp(name, "..") == 0) continue;
-    char path[browser_directory_size + 256];
+    char path[host_path_size];
     if (!entry_path(path, sizeof path, name)) return false;
     if (dir_entries[i].kind == dir_kind_directory) {
       DIR *d = opendir(path);
@@ -159,7 +159,7 @@ int choose(int drive) {
 
 bool browser_join(char *out, std::size_t out_size, const char *dir, const char *path) {
   // Built in a buffer of its own, so that out may be dir.
-  char result[2 * browser_directory_size];
+  char result[host_path_size];
   const char *start = dir && dir[0] ? dir : ".";
   std::size_t length = std::strlen(start);
   if (length >= sizeof result) return false;
@@ -207,7 +207,7 @@ bool browser_join(char *out, std::size_t out_size, const char *dir, const char *
 }
 
 bool browser_choice_path(char *choice, std::size_t choice_size, const char *name) {
-  char path[browser_directory_size + 256];
+  char path[host_path_size];
   if (!entry_path(path, sizeof path, name)) return false;
   const std::size_t length = std::strlen(path);
   if (length + 1 > choice_size) return false;
@@ -253,7 +253,7 @@ int scan_directory(const char *path) {
         if (std::strcmp(dir_entries[i].name, e.name) == 0) same++;
       e.rank = static_cast<s8>(same > 127 ? 127 : same);
     }
-    char full[browser_directory_size + 64];
+    char full[host_path_size];
     struct stat st;
     if (browser_join(full, sizeof full, target, e.name) && stat(full, &st) == 0 && (st.st_mode & 0xF000) == 0x4000)
       e.kind = dir_kind_directory;

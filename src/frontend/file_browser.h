@@ -9,6 +9,7 @@
 #pragma once
 #include <cstddef>
 
+#include "core/host_path.h"
 #include "core/types.h"
 
 struct dir_entry {
@@ -22,8 +23,8 @@ constexpr int dir_entry_capacity = 1024;
 constexpr int dir_name_cut = 29;
 constexpr int browser_window_rows = 13;
 constexpr u8 dir_kind_directory = 4;
-constexpr std::size_t menu_choice_size = 128;
-constexpr std::size_t browser_directory_size = 512;
+constexpr std::size_t menu_choice_size = host_path_size;
+constexpr std::size_t browser_directory_size = host_path_size;
 
 extern dir_entry *dir_entries;  // null before the first scan
 extern int dir_count;

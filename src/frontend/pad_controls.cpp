@@ -64,11 +64,12 @@ constexpr combo combos[] = {
 };
 static_assert(sizeof combos / sizeof combos[0] <= sizeof combo_keys_typed / sizeof combo_keys_typed[0]);
 
-// Copies a menu choice into a drive's request path; both are 128 bytes, the choice always
+// Copies a menu choice into a drive's request path; both hold a host path, the choice always
 // terminated.
 void hand_choice(char *request, const char *choice) {
-  std::memcpy(request, choice, 128);
-  request[127] = 0;
+  static_assert(sizeof drive_request_path[0] == menu_choice_size);
+  std::memcpy(request, choice, menu_choice_size);
+  request[menu_choice_size - 1] = 0;
 }
 
 // The options menu opened with Select, and its results handed to the machine.

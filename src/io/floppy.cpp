@@ -14,7 +14,7 @@
 #include "io/change_file.h"
 #include "io/diskfile.h"
 
-char drive_request_path[2][128];
+char drive_request_path[2][host_path_size];
 int disk_path_changed[2];
 
 u8 select_mask = 0x0F;
@@ -535,15 +535,15 @@ void floppy_periodic_check() {
         // No disk chosen: the drive keeps what it holds.
         floppy_copy_path(drive_request_path[n], configured, sizeof drive_request_path[n]);
       } else if (std::strcmp(configured, drive_request_path[n]) != 0) {
-        floppy_copy_path(configured, drive_request_path[n], 128);
-        char path[128];
+        floppy_copy_path(configured, drive_request_path[n], host_path_size);
+        char path[host_path_size];
         std::memcpy(path, configured, sizeof path);
         floppy_change_request(n, path);
       }
     }
     if (d.spinup_countdown > 0 && --d.spinup_countdown == 0) d.ready = 1;
     if (d.insert_countdown > 0 && --d.insert_countdown == 0) {
-      char path[256];
+      char path[host_path_size];
       std::memcpy(path, d.pending_path, sizeof path);
       d.pending_path[0] = 0;
       floppy_load_image(n, path);

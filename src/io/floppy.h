@@ -2,6 +2,7 @@
 // image formats, MFM tracks, the mechanics driven through the CIAs, disk DMA, DSKBYTR and
 // the disk interrupts, and the insertion and ejection of images.
 #pragma once
+#include "core/host_path.h"
 #include "core/types.h"
 
 constexpr int floppy_track_table_size = 328;
@@ -45,12 +46,12 @@ struct floppy_drive {
   s32 density;  // 1 double, 2 high density
   s32 id_bit_index;
   u32 id_word;  // 0 double density, 0xAAAAAAAA high density
-  char pending_path[256];
+  char pending_path[host_path_size];
 };
 
 extern floppy_drive floppy_drives[2];
 // Paths the front-end asks the drives to hold, and the flags telling the disk check to look.
-extern char drive_request_path[2][128];
+extern char drive_request_path[2][host_path_size];
 extern int disk_path_changed[2];
 
 // Controller state.

@@ -5,6 +5,9 @@
 // Images are untrusted: a track table may not name more tracks than the table holds, a
 // raw track is cut to the track buffer, and a track too short to hold one sector turns as
 // a blank track (so the bit time derived from it can never come near 0).
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -39,7 +42,13 @@ void put_be32(u8 *p, u32 v) {
 
 char *configured_path(int drive) { return drive == 0 ? disk_path_df0 : disk_path_df1; }
 
-void copy_path(char *to, const char *from) { floppy_copy_path(to, from, 128); }
+void copy_path(char *to, const char *from) { floppy_copy_path(to, from, host_path_size); }
+
+// df1's default image names no file: an empty drive, which is no failure worth a message.
+bool absent_default_image(int drive, const char *path) {
+  struct stat st;
+  return drive == 1 && std::strcmp(path, default_disk_path_df1) == 0 && stat(path, &st) != 0 && errno == ENOENT;
+}
 
 int current_track(const floppy_drive &d) { return d.cylinder * 2 + disk_side; }
 
@@ -160,7 +169,7 @@ int floppy_load_image(int drive, const char *requested_path) {
   if (drive < 0 || drive > 1) return 0;
   floppy_drive &d = floppy_drives[drive];
   // The path may be one of the drive's own path buffers, which are rewritten below.
-  char path[128];
+  char path[host_path_size];
   copy_path(path, requested_path == nullptr ? "" : requested_path);
   if (d.image != nullptr) {
     diskfile_close(d.image);
@@ -221,8 +230,9 @@ void floppy_insert_at_start() {
   for (int n = 0; n < 2; n++) {
     floppy_drive &d = floppy_drives[n];
     d.id_bit_index = 0;
-    char path[128];
+    char path[host_path_size];
     copy_path(path, configured_path(n));
+    if (absent_default_image(n, path)) path[0] = 0;
     if (!floppy_load_image(n, path)) {
       d.image = nullptr;
       d.density = 1;

@@ -2,6 +2,7 @@
 // its report and its pictures.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <limits.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -102,4 +103,38 @@ TEST_F(HeadlessRun, RefusesBadOptionsAndUnusableImages) {
   const tool_run r = run_tool("--rom " + short_rom.string() + " --frames 1");
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.output.find("cannot be used"), std::string::npos) << r.output;
+}
+
+// ROM, disk and picture paths as long as the host allows are taken whole; a path the host
+// cannot take is refused before the machine starts.
+TEST_F(HeadlessRun, TakesPathsUpToTheHostLimit) {
+  fs::path deep = dir;
+  while (deep.string().size() <= 220) deep /= std::string(60, 'p');
+  fs::create_directories(deep);
+  fs::copy_file(bench_rom(), deep / "kick.rom");
+  std::ofstream(deep / "blank.adf", std::ios::binary) << std::string(901120, '\0');
+  const std::string rom = (deep / "kick.rom").string(), adf = (deep / "blank.adf").string();
+  const fs::path picture = deep / "last.png";
+  ASSERT_GT(rom.size(), 200u);
+
+  const tool_run r =
+      run_tool("--rom " + rom + " --df0 " + adf + " --df1 " + adf + " --frames 2 --picture " + picture.string());
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(r.output.find("cannot be loaded"), std::string::npos) << r.output;
+  EXPECT_EQ(png_size(picture), (std::pair<unsigned, unsigned>{320, 216}));
+
+  const std::string beyond = "/" + std::string(PATH_MAX, 'x');
+  const struct {
+    std::string args;
+    const char *message;
+  } refused[] = {
+      {"--rom " + beyond, "ROM path too long"},
+      {"--rom " + rom + " --df0 " + beyond, "df0 path too long"},
+      {"--rom " + rom + " --df1 " + beyond, "df1 path too long"},
+  };
+  for (const auto &c : refused) {
+    const tool_run t = run_tool(c.args + " --frames 1");
+    EXPECT_EQ(t.status, 1) << c.message;
+    EXPECT_NE(t.output.find(c.message), std::string::npos) << t.output.substr(0, 200);
+  }
 }

@@ -356,6 +356,78 @@ TEST_F(Arith, ZeroDivideStacksTheAddressAfterTheExtensionWords) {
   }
 }
 
+// --- Multiply and divide charges ---
+
+// MULU, MULS, DIVU and DIVS charge a fixed count per outcome plus the time of the source
+// form, whatever the operand bits; every source form meets every outcome here.
+TEST_F(Arith, MultiplyAndDivideChargeTheFixedCountOfTheirOutcomeAndSourceForm) {
+  struct source_form {
+    const char *what;
+    u16 ea;     // mode and register bits of the opcode word
+    u32 at;     // where the source word lies (0: in D2 or the immediate word)
+    u32 cost;   // the source form's time
+    std::vector<u16> extension;  // the immediate word is added as the source
+  };
+  const source_form forms[] = {
+      {"D2", 0x02, 0, 0, {}},
+      {"(A0)", 0x10, 0x2000, 4, {}},
+      {"(A0)+", 0x18, 0x2000, 4, {}},
+      {"(A7)+", 0x1F, 0x8000, 4, {}},
+      {"-(A0)", 0x20, 0x1FFE, 6, {}},
+      {"-(A7)", 0x27, 0x7FFE, 6, {}},
+      {"(d16,A0)", 0x28, 0x2010, 8, {0x0010}},
+      {"(d8,A0,D0)", 0x30, 0x2004, 10, {0x0004}},
+      {"(xxx).W", 0x38, 0x3000, 8, {0x3000}},
+      {"(xxx).L", 0x39, 0x3000, 12, {0x0000, 0x3000}},
+      {"(d16,PC)", 0x3A, 0x2000, 8, {static_cast<u16>(0x2000 - (code + 2))}},
+      {"(d8,PC,D0)", 0x3B, code + 0x40, 10, {0x003E}},
+      {"#imm", 0x3C, 0, 4, {}},
+  };
+  struct outcome {
+    const char *what;
+    u16 opcode;  // destination D1
+    u32 dividend;  // D1 before
+    u16 source;
+    u32 base;    // the charge before the source form's time
+    u32 d1;      // D1 after
+    bool v;
+    bool zero_divide;  // the exception is taken
+  };
+  const outcome outcomes[] = {
+      {"MULU 0xFFFF*0xFFFF", 0xC2C0, 0xFFFF, 0xFFFF, 50, 0xFFFE0001, false, false},
+      {"MULU 0*0", 0xC2C0, 0, 0, 50, 0, false, false},
+      {"MULS -1*0x7FFF", 0xC3C0, 0xFFFF, 0x7FFF, 50, 0xFFFF8001, false, false},
+      {"DIVU 100000/7", 0x82C0, 100000, 7, 90, (5u << 16) | 14285, false, false},
+      {"DIVU overflow", 0x82C0, 0x10000, 1, 70, 0x10000, true, false},
+      {"DIVU by zero", 0x82C0, 0x12345678, 0, 38 + 10, 0x12345678, false, true},
+      {"DIVS -100000/7", 0x83C0, static_cast<u32>(-100000), 7, 108, (0xFFFBu << 16) | 0xC833, false, false},
+      {"DIVS overflow", 0x83C0, 0x8000, 1, 80, 0x8000, true, false},
+      {"DIVS 0x80000000/-1", 0x83C0, 0x80000000, 0xFFFF, 50, 0, false, false},
+      {"DIVS by zero", 0x83C0, 0x12345678, 0, 38 + 10, 0x12345678, false, true},
+  };
+  for (const source_form &f : forms) {
+    for (const outcome &o : outcomes) {
+      SetUp();
+      rig::poke_l(5 * 4, 0x6000);
+      a(0) = 0x2000;
+      d(0) = 0;
+      d(1) = o.dividend;
+      d(2) = 0xABCD0000 | o.source;
+      if (f.at) rig::poke_w(f.at, o.source);
+      std::vector<u16> words = {static_cast<u16>(o.opcode | f.ea)};
+      words.insert(words.end(), f.extension.begin(), f.extension.end());
+      if (f.ea == 0x3C) words.push_back(o.source);
+      put_words(code, words);
+      live_context.pc = code;
+      const std::string what = std::string(o.what) + ", " + f.what;
+      EXPECT_EQ(cycles_of(1), o.base + f.cost) << what;
+      EXPECT_EQ(d(1), o.d1) << what;
+      EXPECT_EQ((ccr() & sr_v) != 0, o.v) << what;
+      EXPECT_EQ(live_context.pc, o.zero_divide ? 0x6000u : code + 2 * words.size()) << what;
+    }
+  }
+}
+
 // --- Sticky Z of the extended forms ---
 
 TEST_F(Arith, ExtendedFormsOnlyEverClearZ) {

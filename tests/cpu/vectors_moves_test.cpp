@@ -3,8 +3,7 @@
 // must match its final registers, SR, PC, memory and length.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <span>
+#include <string>
 
 #include "support/vector_expect.h"
 #include "vector_checker.h"
@@ -12,16 +11,13 @@
 namespace {
 
 // The data-movement handlers charge the published times and move data as the 68000 does,
-// so their families have no departures. (The cases with an odd word or long address take
-// an address error on the 68000, which these handlers do not model; the checker reports
-// them apart.)
-constexpr std::span<const vectors::departure> move_departures{};
-
+// so the core's departures name none of these families. (The cases with an odd word or
+// long address take an address error on the 68000, which these handlers do not model; the
+// checker reports them apart.)
 class VectorsMoves : public ::testing::TestWithParam<const char *> {};
 
 TEST_P(VectorsMoves, BuiltFormsMatchThe68000) {
-  vectors::run_options options;
-  options.departures = move_departures;
+  vectors::run_options options = family_test_options();
   options.keep_failures = 20;
   const vectors::family_result r = vectors::run_family(VORNALI_VECTOR_DIR, GetParam(), options);
   EXPECT_EQ(r.passed + r.failed + r.address_errors + r.skipped, r.cases);

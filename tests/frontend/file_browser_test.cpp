@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -205,25 +206,52 @@ TEST_F(FileBrowser, EnteringADirectoryScansItOnce) {
   EXPECT_GE(index_of("sub"), 0);
 }
 
-// A path that does not fit the 128-byte choices is refused with a message; nothing is cut.
-TEST_F(FileBrowser, APathTooLongForTheChoiceIsRefused) {
-  const std::string long_name = std::string(128 - root.size(), 'n') + ".adf";
-  touch(long_name);
-  touch("short.adf");
-  ASSERT_EQ(scan_directory("."), 0);
+// Paths hold what the host allows: in a directory whose path is nearly the host's limit a
+// file is chosen with its whole path, and one whose path would pass the limit is refused
+// with a message; nothing is cut.
+TEST_F(FileBrowser, ChoicesHoldPathsUpToTheHostLimitAndRefuseLongerOnes) {
+  // Directory levels of up to 100 characters, down to 30 characters short of the limit.
+  const long target = static_cast<long>(host_path_size) - 30;
+  std::string relative;
+  for (;;) {
+    const long separator = relative.empty() ? 0 : 1;
+    const long left = target - static_cast<long>(root.size() + 1 + relative.size()) - separator;
+    if (left <= 0) break;
+    relative += std::string(separator, '/') + std::string(left < 100 ? left : 100, 'd');
+    make_dir(relative);
+  }
+  const std::string deep = root + "/" + relative;
+  const std::string fitting = "short.adf";
+  const std::string too_long = std::string(40, 'n') + ".adf";  // passes the limit by about 5
+  ASSERT_LT(deep.size() + 1 + fitting.size(), host_path_size);
+  ASSERT_GE(deep.size() + 1 + too_long.size(), host_path_size);
+  // A path past the limit cannot be opened whole: the file is made beside its directory.
+  const int dir_fd = open(deep.c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(dir_fd, 0);
+  for (const std::string &name : {fitting, too_long}) {
+    const int fd = openat(dir_fd, name.c_str(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(fd, 0) << name;
+    close(fd);
+  }
+  close(dir_fd);
+
+  ASSERT_EQ(scan_directory(relative.c_str()), 0);
+  EXPECT_EQ(std::string(browser_directory), deep);
+  ASSERT_EQ(dir_count, 3);  // "..", and the two files
+
   std::strcpy(menu_df0_choice, "before");
-  browser_cursor = index_of(long_name.substr(0, dir_name_cut).c_str());
+  browser_cursor = index_of(too_long.substr(0, dir_name_cut).c_str());
   ASSERT_GE(browser_cursor, 0);
   browser_begin_frame();
   EXPECT_EQ(browser_press(pad_cross), 0);
   EXPECT_STREQ(menu_df0_choice, "before");
   EXPECT_STREQ(browser_message_text(), "Path too long");
   // The next press only takes the message away; the one after acts.
-  browser_cursor = index_of("short.adf");
-  EXPECT_EQ(browser_press(pad_cross), 0);
+  browser_cursor = index_of(fitting.c_str());
+  EXPECT_EQ(browser_press(pad_square), 0);
   EXPECT_STREQ(browser_message_text(), "");
-  EXPECT_EQ(browser_press(pad_cross), 1);
-  EXPECT_EQ(std::string(menu_df0_choice), root + "/short.adf");
+  EXPECT_EQ(browser_press(pad_square), 1);
+  EXPECT_EQ(std::string(menu_df1_choice), deep + "/" + fitting);
 }
 
 TEST_F(FileBrowser, ADirectoryThatCannotBeOpenedLeavesAnEmptyTable) {

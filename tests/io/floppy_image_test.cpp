@@ -239,6 +239,49 @@ TEST_F(FloppyImage, InsertAtStartEmptiesThePathsOfADriveThatCannotLoad) {
   EXPECT_EQ(floppy_drives[1].disk_changed, 1);
 }
 
+// The build lays out no second disk, so the default df1 path usually names nothing: that
+// drive starts empty without a word. Any other image that cannot be loaded is still said.
+TEST_F(FloppyImage, OnlyAnAbsentDefaultSecondDiskStartsEmptyWithoutAMessage) {
+  ASSERT_EQ(mkdir("disks", 0755), 0);
+  const std::string adf = "disks/some.adf";
+  write_file(adf, adf_bytes(adf_size));
+  const struct {
+    const char *df0;
+    const char *df1;
+    bool df1_present;  // disks/df1.adf exists
+    bool df1_inserted;
+    const char *message;  // what stderr says, or "" for nothing at all
+  } cases[] = {
+      {"", default_disk_path_df1, false, false, ""},
+      {"", default_disk_path_df1, true, true, ""},
+      {"", "./disks/other.adf", false, false, "./disks/other.adf cannot be loaded"},
+      {"./disks/df1.adf", "", false, false, "./disks/df1.adf cannot be loaded"},
+  };
+  for (const auto &c : cases) {
+    const std::string what = std::string("df0 '") + c.df0 + "', df1 '" + c.df1 + "'";
+    std::remove("disks/df1.adf");
+    if (c.df1_present) {
+      ASSERT_EQ(std::rename(adf.c_str(), "disks/df1.adf"), 0);
+    }
+    floppy_init();
+    std::snprintf(disk_path_df0, sizeof disk_path_df0, "%s", c.df0);
+    std::snprintf(disk_path_df1, sizeof disk_path_df1, "%s", c.df1);
+    testing::internal::CaptureStderr();
+    floppy_insert_at_start();
+    const std::string said = testing::internal::GetCapturedStderr();
+    if (c.message[0]) {
+      EXPECT_NE(said.find(c.message), std::string::npos) << what << ": " << said;
+    } else {
+      EXPECT_EQ(said, "") << what;
+    }
+    EXPECT_EQ(!floppy_drive_empty(1), c.df1_inserted) << what;
+    EXPECT_EQ(disk_path_df1[0] != 0, c.df1_inserted) << what;
+    if (c.df1_present) {
+      ASSERT_EQ(std::rename("disks/df1.adf", adf.c_str()), 0);
+    }
+  }
+}
+
 // --- Written tracks decoded back into the image ---
 
 TEST_F(FloppyImage, WrittenTrackDecodesIntoTheImage) {

@@ -20,8 +20,8 @@ u16 DMACON;
 u16 ADKCON;
 u16 INTREQ;
 s32 line_length = 227;
-char disk_path_df0[128];
-char disk_path_df1[128];
+char disk_path_df0[host_path_size];
+char disk_path_df1[host_path_size];
 memory_bank *bank_page_table[65536];
 int opt_save_disks = -1;
 

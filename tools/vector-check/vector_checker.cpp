@@ -19,9 +19,12 @@ constexpr const char *suffix = ".json.gz";
 constexpr std::size_t max_memory_differences = 16;
 constexpr s32 slice_budget_for_one_sr_write = 1 << 16;
 
-const char *const single_field_names[] = {
-    "d0", "d1", "d2", "d3", "d4", "d5", "d6", "d7", "a0", "a1", "a2", "a3", "a4",
-    "a5", "a6", "usp", "ssp", "pc", "flag_c", "flag_v", "flag_z", "flag_n", "flag_x", "sr_system", "memory", "cycles",
+// By field bit; null for bits that name no field.
+const char *const single_field_names[32] = {
+    "d0",     "d1",     "d2",     "d3",     "d4",     "d5",        "d6",     "d7",     "a0",
+    "a1",     "a2",     "a3",     "a4",     "a5",     "a6",        "usp",    "ssp",    "pc",
+    "flag_c", "flag_v", "flag_z", "flag_n", "flag_x", "sr_system", "memory", "cycles", "frame",
+    nullptr,  nullptr,  nullptr,  "dn(bits 2-0)", "dn(bits 11-9)",
 };
 
 std::string join_path(const std::string &folder, const std::string &file) {
@@ -91,9 +94,11 @@ void compare(const vector_case &c, u32 cycles, case_outcome &o) {
   for (const ram_byte &b : f.ram) {
     const u8 got = rig::peek_b(b.address);
     if (got != b.value) {
-      o.differing |= field::memory;
-      if (memory_differences++ < max_memory_differences)
-        o.differences.push_back({field::memory, b.address, b.value, got});
+      // The six bytes at the final SSP hold an exception's frame, when one was taken.
+      const bool in_frame = ((b.address - f.ssp) & 0xFFFFFF) < 6;
+      const u32 which = in_frame ? field::frame : field::memory;
+      o.differing |= which;
+      if (memory_differences++ < max_memory_differences) o.differences.push_back({which, b.address, b.value, got});
     }
   }
   check(field::cycles, c.length, cycles);
@@ -104,12 +109,34 @@ bool is_illegal_case(const vector_case &c, const opcode_map &defined_words) {
   return c.reads_illegal_vector();
 }
 
+// The serial number that ends a case's name ("e502 [ASL.b Q, D2] 1761"), or 0.
+unsigned serial_of(const std::string &name) {
+  std::size_t start = name.size();
+  while (start > 0 && name[start - 1] >= '0' && name[start - 1] <= '9') start--;
+  if (start == name.size() || name.size() - start > 9) return 0;
+  return static_cast<unsigned>(std::stoul(name.substr(start)));
+}
+
 }  // namespace
+
+bool departure_applies(const departure &d, const std::string &family, const vector_case &c) {
+  if (family != d.family || (c.opcode() & d.mask) != d.match) return false;
+  if (d.serial != 0 && serial_of(c.name) != d.serial) return false;
+  return !d.applies || d.applies(c);
+}
+
+u32 departure_fields(const departure &d, const vector_case &c) {
+  u32 fields = d.may_differ & ~(field::dn_low | field::dn_high);
+  if (d.may_differ & field::dn_low) fields |= field::d(c.opcode() & 7);
+  if (d.may_differ & field::dn_high) fields |= field::d((c.opcode() >> 9) & 7);
+  if (fields & field::memory) fields |= field::frame;
+  return fields;
+}
 
 std::string field_names(u32 fields) {
   std::string s;
-  for (unsigned i = 0; i < sizeof single_field_names / sizeof *single_field_names; i++) {
-    if (!(fields & (1u << i))) continue;
+  for (unsigned i = 0; i < 32; i++) {
+    if (!(fields & (1u << i)) || !single_field_names[i]) continue;
     if (!s.empty()) s += ' ';
     s += single_field_names[i];
   }
@@ -174,11 +201,10 @@ case_outcome run_case(const vector_case &c, const std::string &family, std::span
   compare(c, o.cycles, o);
   clear_case_memory(c);
 
-  for (const departure &d : departures) {
-    if (family != d.family || (c.opcode() & d.mask) != d.match) continue;
-    if (d.applies && !d.applies(c)) continue;
-    o.excused |= d.may_differ;
-  }
+  // An address-error case has its verdict whatever the departures say.
+  if (!address_error)
+    for (const departure &d : departures)
+      if (departure_applies(d, family, c)) o.excused |= departure_fields(d, c);
   if (address_error)
     o.kind = verdict::address_error;
   else if (o.differing == 0)
@@ -205,7 +231,7 @@ family_result run_family(const std::string &folder, const std::string &family, c
     return r;
   }
   vector_case c;
-  while (file.next(c)) {
+  while ((options.max_cases == 0 || r.cases < options.max_cases) && file.next(c)) {
     if (options.include && !options.include(c)) continue;
     r.cases++;
     const case_outcome o = run_case(c, family, options.departures, defined_words);
@@ -215,8 +241,7 @@ family_result run_family(const std::string &folder, const std::string &family, c
         r.passed++;
         r.departed++;
         for (const departure &d : options.departures) {
-          if (family != d.family || (c.opcode() & d.mask) != d.match) continue;
-          if ((d.may_differ & o.differing) == 0 || (d.applies && !d.applies(c))) continue;
+          if (!departure_applies(d, family, c) || (departure_fields(d, c) & o.differing) == 0) continue;
           auto it = std::find_if(r.departures.begin(), r.departures.end(),
                                  [&](const departure_use &u) { return u.rule == &d; });
           if (it == r.departures.end())
@@ -266,10 +291,11 @@ std::string summary_line(const family_result &r) {
     return buf;
   }
   std::snprintf(buf, sizeof buf,
-                "%-12s %5u cases: %5u passed, %4u failed, %4u address error, %5u skipped, %5u cycle match",
-                r.family.c_str(), r.cases, r.passed, r.failed, r.address_errors, r.skipped, r.cycle_matches);
+                "%-12s %5u cases: %5u passed (%5u exact, %4u departed), %4u failed, %4u address error, %5u skipped, "
+                "%5u cycle match",
+                r.family.c_str(), r.cases, r.passed, r.passed - r.departed, r.departed, r.failed, r.address_errors,
+                r.skipped, r.cycle_matches);
   std::string s = buf;
-  if (r.departed) s += ", " + std::to_string(r.departed) + " departed";
   if (!r.loaded) s += " (stopped: " + r.error + ")";
   return s;
 }
@@ -283,7 +309,7 @@ std::string describe_case(const std::string &name, u16 opcode, const char *handl
   for (const difference &d : o.differences) {
     const bool excused = (d.fields & ~o.excused) == 0;
     const char *note = excused ? "  (allowed by a departure)" : "";
-    if (d.fields & field::memory) {
+    if (d.fields & (field::memory | field::frame)) {
       std::snprintf(buf, sizeof buf, "    ram 0x%06X: expected 0x%02X, got 0x%02X%s\n", d.address, d.expected, d.got,
                     note);
     } else if (d.fields & field::sr) {
@@ -309,15 +335,18 @@ std::string failure_report(const family_result &r) {
   return s;
 }
 
+std::string departure_line(const departure &d, u32 cases) {
+  char buf[160];
+  std::snprintf(buf, sizeof buf, "  %s: %u %s departed, word & 0x%04X = 0x%04X", d.family, cases,
+                cases == 1 ? "case" : "cases", d.mask, d.match);
+  std::string s = buf;
+  if (d.serial) s += ", case " + std::to_string(d.serial);
+  return s + ", may differ: " + field_names(d.may_differ) + " (" + d.reason + ")\n";
+}
+
 std::string departure_report(const family_result &r) {
   std::string s;
-  char buf[128];
-  for (const departure_use &u : r.departures) {
-    std::snprintf(buf, sizeof buf, "  %s: %u cases departed, word & 0x%04X = 0x%04X, may differ: ", r.family.c_str(),
-                  u.cases, u.rule->mask, u.rule->match);
-    s += buf;
-    s += field_names(u.rule->may_differ) + " (" + u.rule->reason + ")\n";
-  }
+  for (const departure_use &u : r.departures) s += departure_line(*u.rule, u.cases);
   return s;
 }
 

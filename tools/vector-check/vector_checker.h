@@ -18,24 +18,16 @@
 //   skipped        the opcode word still reaches op_illegal although the 68000 defines it
 //                  (its family is not built yet); it is not run.
 //
-// A family test for the instruction group it covers:
+// The departures of the core's own rules from the 68000 are one table (departures.h) that
+// the family tests and vector-check share. A family test for the instruction group it
+// covers:
 //
+//   #include "departures.h"
 //   #include "vector_checker.h"
-//
-//   // The departures that the core's own rules define, each with its reason.
-//   const vectors::departure system_departures[] = {
-//       {.family = "TRAP", .mask = 0xFFF0, .match = 0x4E40,
-//        .may_differ = vectors::field::cycles,
-//        .reason = "the trap handler charges its own 4 cycles after exception processing"},
-//       {.family = "CHK", .mask = 0xF1C0, .match = 0x4180,
-//        .may_differ = vectors::field::flag_z | vectors::field::flag_v | vectors::field::flag_c,
-//        .reason = "Z, V and C are undefined after CHK and kept as they were",
-//        .applies = [](const vectors::vector_case &c) { return (c.initial.sr & 0x2000) != 0; }},
-//   };
 //
 //   TEST(VectorsSystem, BuiltFormsMatchThe68000) {
 //     vectors::run_options options;
-//     options.departures = system_departures;
+//     options.departures = vectors::core_departures();
 //     for (const char *family : {"TRAP", "TRAPV", "CHK"}) {
 //       const vectors::family_result r = vectors::run_family(VORNALI_VECTOR_DIR, family, options);
 //       ASSERT_TRUE(r.loaded) << r.error;
@@ -52,10 +44,12 @@
 //   const vectors::family_result r = vectors::run_family(VORNALI_VECTOR_DIR, "ADD.w", options);
 //
 // A departure applies to a case of its family whose opcode word satisfies
-// (word & mask) == match and, when `applies` is given, for which it returns true. The
-// fields of all departures that apply are pooled: a case whose differences all lie in the
-// pool is departed, and each departure whose fields it needed is counted as used. A case
-// that matches exactly is passed whether or not a departure applies.
+// (word & mask) == match, whose name ends in its serial number when it names one, and for
+// which its `applies` test, when given, returns true. Address-error cases get their verdict
+// before departures are looked at, so no departure ever applies to one. The fields of all
+// departures that apply are pooled: a case whose differences all lie in the pool is
+// departed, and each departure whose fields it needed is counted as used. A case that
+// matches exactly is passed whether or not a departure applies.
 #pragma once
 #include <cstdio>
 #include <functional>
@@ -83,8 +77,15 @@ constexpr u32 flag_x = 1u << 22;
 constexpr u32 flags = flag_c | flag_v | flag_z | flag_n | flag_x;  // the CCR
 constexpr u32 sr_system = 1u << 23;                               // T, S, the mask, bits 5-7
 constexpr u32 sr = flags | sr_system;
-constexpr u32 memory = 1u << 24;  // the case's final RAM bytes
+constexpr u32 memory = 1u << 24;  // the case's final RAM bytes (those of `frame` aside)
 constexpr u32 cycles = 1u << 25;  // executed cycles against the case's length
+// The six bytes of an exception frame, SR and PC, at the case's final SSP. A departure
+// that allows `memory` allows these too.
+constexpr u32 frame = 1u << 26;
+// In a departure only, for the data register that the opcode word names: in bits 2-0
+// (`dn_low`) or in bits 11-9 (`dn_high`).
+constexpr u32 dn_low = 1u << 30;
+constexpr u32 dn_high = 1u << 31;
 constexpr u32 data_registers = 0xFFu;
 constexpr u32 address_registers = 0x7F00u | usp | ssp;
 constexpr u32 stack_pointers = usp | ssp;
@@ -99,8 +100,16 @@ struct departure {
   u16 match;          // applies when (opcode word & mask) == match
   u32 may_differ;     // field:: set
   const char *reason;
-  bool (*applies)(const vector_case &) = nullptr;  // optional further test (initial state)
+  bool (*applies)(const vector_case &) = nullptr;  // optional further test of the case
+  unsigned serial = 0;  // when not 0: only the case whose name ends in this number
 };
+
+// The departure applies to the case of the family (its word, serial and test; the verdict
+// of an address-error case comes first).
+bool departure_applies(const departure &d, const std::string &family, const vector_case &c);
+// The fields that the departure allows to differ in the case (dn_low and dn_high turned
+// into the register they name, `frame` added to `memory`).
+u32 departure_fields(const departure &d, const vector_case &c);
 
 enum class verdict : u8 { passed, departed, failed, address_error, skipped };
 const char *verdict_name(verdict v);
@@ -135,11 +144,11 @@ struct departure_use {
 
 struct family_result {
   std::string family;
-  bool loaded = false;  // the file was read to its end without a format error
+  bool loaded = false;  // the file was read without a format error, to its end or to max_cases
   std::string error;
   u32 cases = 0;
   u32 passed = 0;    // departed cases included
-  u32 departed = 0;
+  u32 departed = 0;  // passed by a departure
   u32 failed = 0;
   u32 address_errors = 0;
   u32 address_errors_matching = 0;  // address-error cases that matched anyway
@@ -153,7 +162,9 @@ struct family_result {
 struct run_options {
   std::span<const departure> departures;
   unsigned keep_failures = 10;
-  FILE *log = nullptr;  // when set, one line per case (verbose mode)
+  FILE *log = nullptr;  // when set, one line per case
+  // When not 0, the run stops after this many cases of the family (those include accepts).
+  u32 max_cases = 0;
   // When set, only the cases it accepts are run; the others are passed over as if the
   // file did not hold them (no verdict, not counted in family_result, not logged).
   std::function<bool(const vector_case &)> include;
@@ -173,12 +184,15 @@ case_outcome run_case(const vector_case &c, const std::string &family, std::span
                       const opcode_map &defined_words);
 bool prepare_rig();
 
-// One line: "MOVE.w  1009 cases: 412 passed, 0 failed, 597 address error, 0 skipped, 412 cycle match".
+// One line: "MOVE.w  1009 cases:  412 passed (400 exact, 12 departed),  0 failed,  597 address error,
+// 0 skipped,  412 cycle match".
 std::string summary_line(const family_result &r);
 // The kept failing cases, one block each: which field differs, expected against got.
 std::string failure_report(const family_result &r);
 std::string describe_case(const std::string &name, u16 opcode, const char *handler, const case_outcome &o);
 // The departures used, with their case counts and reasons.
 std::string departure_report(const family_result &r);
+// One departure with the number of cases it was needed for: family, word, fields, reason.
+std::string departure_line(const departure &d, u32 cases);
 
 }  // namespace vectors
