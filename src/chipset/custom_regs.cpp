@@ -38,6 +38,10 @@ int frameskip_request;
 
 namespace {
 
+// SERDATR of a serial port that sends at once and receives nothing: transmit buffer and
+// shift register empty (TBE, TSRE), no received word.
+constexpr u32 serdatr_idle = 0x3000;
+
 // Copper synchronisation before an access of register offset reg. A copper asleep on slot 1
 // is woken only when the access could see one of its coming writes; a polled copper is
 // always brought up to the access.
@@ -113,6 +117,10 @@ void w_adkcon(u32, u32, u32 value) {
 
 void w_audio(u32, u32 reg, u32 value) { audio_register_write(reg, value); }
 
+// No serial device is attached: a byte written to SERDAT leaves at once, so the transfer is
+// finished as soon as it starts and TBE is requested as at the end of a real one.
+void w_serdat(u32, u32, u32) { write_intreq_then_cia(reg_set_clr | int_tbe); }
+
 // Writes of registers without an effect (POTGO, CLXCON, the spare offsets) go to w_none.
 constexpr std::array<register_writer, 256> build_write_table() {
   std::array<register_writer, 256> t{};
@@ -126,6 +134,7 @@ constexpr std::array<register_writer, 256> build_write_table() {
   put(0x026, 0x026, w_dskdat);
   put(0x02A, 0x02A, w_vposw);
   put(0x02E, 0x02E, w_copcon);
+  put(0x030, 0x030, w_serdat);
   put(0x036, 0x036, w_joytest);
   put(0x040, 0x058, w_blitter);
   put(0x060, 0x066, w_blitter);
@@ -238,7 +247,7 @@ u32 custom_io_read_word(u32 address) {
     case 0x010: v = ADKCON; break;
     case 0x012: v = read_pot0dat(); break;
     case 0x016: v = read_potgor(); break;
-    case 0x018: v = 0; break;
+    case 0x018: v = serdatr_idle; break;
     case 0x01A: v = read_dskbytr(pos); break;
     case 0x01C: v = INTENA; break;
     case 0x01E: v = INTREQ; break;

@@ -24,8 +24,12 @@ constexpr u32 request_block = 0x800;
 constexpr u32 boot_block_copy = 0x4000;
 constexpr u32 kickstart_magic = 0x4B49434B;  // "KICK"
 constexpr u32 sectors_per_track = 11;
+constexpr u32 cmd_read = 2;
+constexpr u32 cmd_motor = 9;
+constexpr u32 cmd_extended_read = 0x8002;
 
 memory_bank *bank_at(u32 a) { return bank_page_table[(a & 0xFFFFFF) >> 16]; }
+u32 read_byte(u32 a) { return bank_at(a)->read_byte(a & 0xFFFFFF) & 0xFF; }
 u32 read_word(u32 a) { return bank_at(a)->read_word(a & 0xFFFFFF) & 0xFFFF; }
 u32 read_long(u32 a) { return bank_at(a)->read_long(a & 0xFFFFFF); }
 void write_byte(u32 a, u32 v) { bank_at(a)->write_byte(a & 0xFFFFFF, v & 0xFF); }
@@ -41,13 +45,31 @@ void quit() {
   set_pc(rom_idle_loop);
 }
 
+// As the interrupt handler of a real system: reading the ICR of each CIA clears its
+// request, so the INTREQ bits cleared after it are not raised again at once by a CIA that
+// still holds one (the index pulse of a spinning disk would otherwise raise EXTER again at
+// every return and starve every lower level).
 void acknowledge_interrupts() {
+  read_byte(0xBFED01);  // CIA-A ICR
+  read_byte(0xBFDD00);  // CIA-B ICR
   u32 pending = read_word(0xDFF01E);
   write_word(0xDFF09C, pending & 0x3FFF);
 }
 
+// The motor command of the read service: df0's motor is switched through CIA-B port B as
+// a program does it, with the other lines kept as they are. A drive latches /MTR when it
+// is selected, so df0 is first deselected with /MTR at the wanted level, then selected
+// again: the drive mechanics start a stopped motor when /MTR was low before the select and
+// stop a running one when it stays high through it.
+void switch_df0_motor(bool on) {
+  const u32 port = read_byte(0xBFD100);
+  const u32 deselected = on ? (port | 0x08) & ~0x80u : port | 0x88;
+  write_byte(0xBFD100, deselected);
+  write_byte(0xBFD100, deselected & ~0x08u);
+}
+
 void set_read_request(u32 destination, u32 disk_offset, u32 length) {
-  write_word(request_block + 28, 2);
+  write_word(request_block + 28, cmd_read);
   write_long(request_block + 40, destination);
   write_long(request_block + 44, disk_offset);
   write_long(request_block + 36, length);
@@ -121,10 +143,15 @@ void boot_from_df0() {
 void boot_rom_read_sectors() {
   u32 block = reg(reg_a0 + 1);
   u32 command = read_word(block + 28);
-  if (command != 2 && command != 9 && command != 0x8002) return;
+  u32 length = read_long(block + 36);
+  if (command == cmd_motor) {
+    // The length is the wanted motor state: 0 off, anything else on. Nothing is read.
+    switch_df0_motor(length != 0);
+    return;
+  }
+  if (command != cmd_read && command != cmd_extended_read) return;
   u32 destination = read_long(block + 40);
   u32 disk_offset = read_long(block + 44);
-  u32 length = read_long(block + 36);
   u32 first = disk_offset >> 9;
   u32 track = first / sectors_per_track;
   u32 sector = first % sectors_per_track;

@@ -167,6 +167,8 @@ memory_bank extended_rom_bank = {
     extended_rom_region::host_address, extended_rom_region::range_check, nullptr,
 };
 
+bool bank_is_rom(const memory_bank *bank) { return bank == &kickstart_bank || bank == &extended_rom_bank; }
+
 void unmap_all_pages() {
   for (u32 p = 0; p < 65536; p++) {
     bank_page_table[p] = &unmapped_bank;

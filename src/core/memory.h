@@ -62,6 +62,9 @@ extern u32 extended_rom_size;
 extern u32 extended_rom_mask;
 
 void map_bank_pages(memory_bank *bank, u32 first_page, u32 page_count, u32 real_size);
+// The banks of ROM (the Kickstart area and the extended ROM): host memory that the
+// processor reads directly but writes only through the bank's routines.
+bool bank_is_rom(const memory_bank *bank);
 // Every page of the machine-side tables to unmapped_bank (the core's tables are not touched).
 void unmap_all_pages();
 u8 *fallback_host_address(u32 address);

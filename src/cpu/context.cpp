@@ -72,6 +72,12 @@ void set_page_entries(unsigned p, memory_bank *bank, unsigned first_page) {
   if (bank->host_base) {
     const uintptr_t base = reinterpret_cast<uintptr_t>(bank->host_base) - (static_cast<uintptr_t>(first_page) << 16);
     for (core_range *list : machine_lists) list[p].base = base;
+    // ROM is read and fetched straight from host memory, but a processor write goes through
+    // the bank's routines, which drop it or (a bootstrap's shadow) store it as the ROM allows.
+    if (bank_is_rom(bank)) {
+      write_byte_ranges[p].write = bank->write_byte;
+      write_word_ranges[p].write = bank->write_word;
+    }
   } else {
     fetch_ranges[p].base = reinterpret_cast<uintptr_t>(unmapped_fetch_area) - low;
     read_byte_ranges[p].read = bank->read_byte;

@@ -4,6 +4,7 @@
 // interrupts and index pulse, and the insertion and ejection of images.
 #include "io/floppy.h"
 
+#include <bit>
 #include <cstring>
 
 #include "chipset/chipset.h"
@@ -104,6 +105,142 @@ void turn_drive(floppy_drive &d) {
   d.bit_position = static_cast<s32>((static_cast<s64>(d.bit_position) + step) % d.track_bits);
 }
 
+// The bits one step of the line reader takes at once: the 64-bit window holds them with the
+// whole shift register before them, which a word or byte taken at the step's first bits
+// still shows. A line of a double-density track is one step.
+constexpr int max_bits_per_step = 32;
+
+// count bits (at most 32) of the track from bit pos on, wrapping at the track's end, the
+// first of them in the highest place of the result.
+u64 track_stream(const floppy_drive &d, s32 pos, int count) {
+  const s32 word = pos >> 4;
+  if (pos + count <= d.track_bits && word + 2 < static_cast<s32>(floppy_track_buffer_words)) {
+    const u64 three = static_cast<u64>(d.track_buffer[word]) << 32 | static_cast<u64>(d.track_buffer[word + 1]) << 16 |
+                      d.track_buffer[word + 2];
+    return (three >> (48 - (pos & 15) - count)) & ((1ull << count) - 1);
+  }
+  u64 out = 0;
+  while (count > 0) {
+    const int left_in_word = 16 - (pos & 15);
+    int take = count < left_in_word ? count : left_in_word;
+    if (take > d.track_bits - pos) take = d.track_bits - pos;
+    out = (out << take) | ((d.track_buffer[pos >> 4] >> (left_in_word - take)) & ((1u << take) - 1));
+    count -= take;
+    pos += take;
+    if (pos >= d.track_bits) pos = 0;
+  }
+  return out;
+}
+
+// Bit s set, for s below count, when bits s to s + 15 of window equal pattern. Bit b of
+// the pattern keeps the shifts whose bit s + b agrees; on a disk nearly every shift has
+// failed after a few of them, and the search stops when none is left.
+u64 pattern_matches(u64 window, u32 pattern, int count) {
+  u64 m = (1ull << count) - 1;
+  for (int b = 0; b < 16 && m; b++) m &= (window >> b) ^ (static_cast<u64>((pattern >> b) & 1) - 1);
+  return m;
+}
+
+// The bit counter after steps more bits without a sync: it counts up to 31, then runs
+// through 16 to 31 again.
+inline s32 count_bits(s32 counter, int steps) {
+  const s32 v = counter + steps;
+  return v < 32 ? v : 16 + ((v - 16) & 15);
+}
+
+// Where the line reader writes its lists.
+struct line_lists {
+  int byte_index;  // next entry of byte_values
+  int sync_index;  // next entry of sync_positions
+  int word_index;  // next entry of read_words
+  bool events;     // an index or sync flag was set
+};
+
+// Reads count bits (1 to max_bits_per_step, at most one revolution) into the shift
+// register. Everything that the walk bit by bit would give comes out the same: the captured
+// words, the byte latch, the sync matches with their word synchronisation and flags, and the
+// index flag; but it is worked out only at the bits where one of those happens.
+void read_bits(floppy_drive &d, int count, line_lists &out, bool wordsync) {
+  const s32 start = d.bit_position;
+  const u64 fresh = d.ready ? track_stream(d, start, count) : 0;
+  // After bit i of this step, the shift register is the low 32 bits of stream >> (count - 1 - i)
+  // and the sync comparison sees bits 8 to 23 of it.
+  const u64 stream = (static_cast<u64>(shift_register) << count) | fresh;
+  u64 syncs = pattern_matches(stream >> 8, DSKSYNC, count);  // bit count - 1 - i: a match at bit i
+  const auto clock_of = [&](int i) { return bit_clock + i * d.bit_time; };
+  const auto register_at = [&](int i) { return static_cast<u32>(stream >> (count - 1 - i)); };
+
+  // The index: the bit that brings the position back to 0 flags its colour clock.
+  const int index_bit = d.track_bits - 1 - start;
+  if (index_bit < count) {
+    disk_event_flags[clock_of(index_bit) >> 8] |= 1;
+    out.events = true;
+  }
+
+  s32 counter = bit_counter;
+  s32 synced = word_sync_seen;
+  int i = 0;
+  for (;;) {
+    // Up to the next sync match and the match's own bit: a byte every time the counter
+    // stands at 15, 23 or 31 (8 bits apart once it runs), and a word for DMA at 31 once
+    // synchronised.
+    const bool sync = syncs != 0;
+    const int sync_bit = sync ? count - 1 - (63 - std::countl_zero(syncs)) : count;
+    const int end = sync ? sync_bit + 1 : count;
+    const int to_byte = counter <= 15 ? 15 - counter : counter <= 23 ? 23 - counter : 31 - counter;
+    const int at = i + to_byte;
+    if (at < end) {
+      if (synced) {
+        s32 at_counter = counter + to_byte;
+        for (int w_at = at; w_at < end; w_at += 8) {
+          if (at_counter == 31) {
+            read_words[out.word_index] = register_at(w_at) >> 16;
+            if (out.word_index < last_word_entry) out.word_index++;
+          }
+          at_counter = at_counter == 31 ? 23 : at_counter + 8;
+        }
+      }
+      int bytes = (end - at + 7) / 8;
+      if (bytes > last_byte_entry + 1 - out.byte_index) bytes = last_byte_entry + 1 - out.byte_index;
+      if (bytes > 0) {
+        s32 clock = clock_of(at);
+        const s32 clock_step = 8 * d.bit_time;
+        int shift = count - 1 - at + 8;
+        for (int n = 0; n < bytes; n++, shift -= 8, clock += clock_step) {
+          byte_values[out.byte_index + n] = static_cast<u16>(((stream >> shift) & 0xFF) | 0x8000);
+          byte_positions[out.byte_index + n] = static_cast<u8>(clock >> 8);
+        }
+        out.byte_index += bytes;
+        last_byte_index = out.byte_index - 1;
+      }
+    }
+    counter = count_bits(counter, sync_bit - i);  // at the sync bit, before it counts
+    if (!sync) break;
+
+    syncs &= ~(1ull << (count - 1 - sync_bit));
+    if (wordsync) {
+      if (!(counter == 23 && synced)) counter = 7;
+      synced = 1;
+    }
+    const s32 clock = clock_of(sync_bit);
+    disk_event_flags[clock >> 8] |= 2;
+    out.events = true;
+    if (out.sync_index <= last_sync_entry) {
+      sync_positions[out.sync_index] = static_cast<s16>(clock >> 8);
+      last_sync_index = out.sync_index;
+      out.sync_index++;
+    }
+    counter = counter == 31 ? 16 : counter + 1;
+    i = sync_bit + 1;
+  }
+  bit_counter = counter;
+  word_sync_seen = synced;
+  shift_register = static_cast<u32>(stream);
+  d.bit_position = start + count >= d.track_bits ? start + count - d.track_bits : start + count;
+  bit_clock += count * d.bit_time;
+}
+
+// The bits of one line, read in steps of up to max_bits_per_step.
 void read_line(floppy_drive &d) {
   const s32 limit = line_colour_clocks() * 256;
   byte_values[0] = byte_values[last_byte_index];
@@ -123,49 +260,19 @@ void read_line(floppy_drive &d) {
     bit_clock -= limit;
     return;
   }
-  int k = 1;
-  int w = 0;
-  bool events = false;
+  line_lists out{1, j, 0, false};
   const bool wordsync = (ADKCON & adk_wordsync) != 0;
-  while (bit_clock < limit) {
-    u32 b = 0;
-    if (d.ready) b = (d.track_buffer[d.bit_position >> 4] >> (15 - (d.bit_position & 15))) & 1;
-    shift_register = (shift_register << 1) | b;
-    if (++d.bit_position >= d.track_bits) {
-      d.bit_position = 0;
-      disk_event_flags[bit_clock >> 8] |= 1;
-      events = true;
-    }
-    if (bit_counter == 31 && word_sync_seen) {
-      read_words[w] = shift_register >> 16;
-      if (w < last_word_entry) w++;
-    }
-    if ((bit_counter == 15 || bit_counter == 23 || bit_counter == 31) && k <= last_byte_entry) {
-      byte_values[k] = static_cast<u16>(((shift_register >> 8) & 0xFF) | 0x8000);
-      byte_positions[k] = static_cast<u8>(bit_clock >> 8);
-      last_byte_index = k;
-      k++;
-    }
-    if (((shift_register >> 8) & 0xFFFF) == DSKSYNC) {
-      if (wordsync) {
-        if (!(bit_counter == 23 && word_sync_seen)) bit_counter = 7;
-        word_sync_seen = 1;
-      }
-      disk_event_flags[bit_clock >> 8] |= 2;
-      events = true;
-      if (j <= last_sync_entry) {
-        sync_positions[j] = static_cast<s16>(bit_clock >> 8);
-        last_sync_index = j;
-        j++;
-      }
-    }
-    if (++bit_counter == 32) bit_counter = 16;
-    bit_clock += d.bit_time;
+  s32 bits = (limit - bit_clock + d.bit_time - 1) / d.bit_time;
+  while (bits > 0) {
+    s32 step = bits < max_bits_per_step ? bits : max_bits_per_step;
+    if (step > d.track_bits) step = d.track_bits;
+    read_bits(d, static_cast<int>(step), out, wordsync);
+    bits -= step;
   }
-  byte_positions[k] = 0xFF;
-  sync_positions[j] = 0xFF;
-  read_words[w] = list_end;
-  if (events) schedule_disk_event();
+  byte_positions[out.byte_index] = 0xFF;
+  sync_positions[out.sync_index] = 0xFF;
+  read_words[out.word_index] = list_end;
+  if (out.events) schedule_disk_event();
   bit_clock -= limit;
 }
 
@@ -204,7 +311,7 @@ void process_drive(int n) {
   floppy_drive &d = floppy_drives[n];
   build_track(n);
   if (d.track_bits <= 0 || d.bit_time <= 0) return;
-  d.bit_position %= d.track_bits;
+  if (d.bit_position >= d.track_bits) d.bit_position %= d.track_bits;
   if (d.bit_position < 0) d.bit_position = 0;
   if (disk_dma_state == 3)
     write_line(n);

@@ -76,4 +76,18 @@ TEST(ChipsetPrograms, LevelRaisedInsideASliceCutsTheSliceShort) {
   EXPECT_LE(chip_long(0x100), 4u);
 }
 
+// With no serial device the port sends at once: the transmit buffer always reads empty,
+// and every byte written is at once a finished transfer with its TBE request.
+TEST(ChipsetPrograms, SerialPortSendsAtOnceAndRequestsTbeAfterEachByte) {
+  harness::run_result r{};
+  ASSERT_TRUE(run_program("chipset_serial", 5, &r));
+  EXPECT_TRUE(r.program_left);
+  EXPECT_EQ(chip_word(0x100), 0x3000) << "TBE and TSRE, nothing received";
+  const u32 sent = chip_long(0x10C);
+  EXPECT_EQ(sent, 20u);
+  EXPECT_EQ(chip_long(0x104), 0u) << "waits for an empty transmit buffer timed out";
+  EXPECT_EQ(chip_long(0x108), sent);
+  EXPECT_EQ(chip_long(0x110), 1u) << "the TBE interrupt of the last byte";
+}
+
 }  // namespace

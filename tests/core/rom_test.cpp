@@ -101,8 +101,9 @@ struct restore_case {
 
 class RomRestore : public memory_fixture, public ::testing::WithParamInterface<restore_case> {};
 
-// The processor writes the ROM pages directly; the next machine reset loads the ROM again.
-TEST_P(RomRestore, RomWrittenByTheProcessorIsBackAfterTheNextReset) {
+// A ROM area changed in its host memory (a disk read into it, a bootstrap's shadow writes)
+// is loaded again by the next machine reset.
+TEST_P(RomRestore, ChangedRomIsBackAfterTheNextReset) {
   const restore_case &c = GetParam();
   temp_file rom(c.name, c.file);
   set_up_memory_from(c.missing ? missing_rom_path() : rom.path());
@@ -111,9 +112,7 @@ TEST_P(RomRestore, RomWrittenByTheProcessorIsBackAfterTheNextReset) {
   std::vector<u8> before(rom_image, rom_image + rom_area_size);
   const u32 checksum = rom_checksum;
 
-  const core_bank_entry &e = core_write_word_table[0xF8];
-  ASSERT_EQ(e.write, nullptr);  // direct host access
-  for (u32 a : {0xF80000u, 0xF80008u, 0xF9ABCEu, 0xFFFFFEu}) *reinterpret_cast<u16 *>(e.base + a) ^= 0x5A5A;
+  for (u32 a : {0xF80000u, 0xF80008u, 0xF9ABCEu, 0xFFFFFEu}) host_word(rom_image, a & rom_area_mask) ^= 0x5A5A;
   ASSERT_NE(rom_area_checksum(), checksum);
 
   rebuild_memory_map();

@@ -88,7 +88,8 @@ INSTANTIATE_TEST_SUITE_P(
     Table, SectorRequests,
     ::testing::Values(read_case{"two_of_track_0", 2, 0, 0x400, 0x400},
                       read_case{"two_of_track_1", 2, 0x1600, 0x400, 0x400},
-                      read_case{"across_a_track", 9, 0x1400, 0x400, 0x400},
+                      read_case{"across_a_track", 2, 0x1400, 0x400, 0x400},
+                      read_case{"motor_command", 9, 0x1400, 0x400, 0},
                       read_case{"command_8002", 0x8002, 0x2C00, 0x600, 0x600},
                       read_case{"remainder_ignored", 2, 0x200, 0x5FF, 0x400},
                       read_case{"less_than_a_sector", 2, 0, 0x1FF, 0},
@@ -179,10 +180,19 @@ TEST_F(BootRom, EmptyDf0Quits) {
   EXPECT_EQ(live_context.pc, 0xF80010u);
 }
 
-TEST_F(BootRom, AcknowledgeClearsEveryRequest) {
+// Both CIAs hold an enabled request (the keyboard's serial byte, the disk's index pulse):
+// the acknowledge reads their ICRs, so clearing INTREQ does not bring the requests back.
+TEST_F(BootRom, AcknowledgeClearsEveryRequestAndTheCiaRequestsBehindThem) {
+  cia_write_register(cia_a, cia_icr, 0x80 | cia_icr_sp);
+  cia_write_register(cia_b, cia_icr, 0x80 | cia_icr_flg);
+  cia_raise_icr(cia_a, cia_icr_sp);
+  cia_b_flag_pulse();
   write_intreq(0x8000 | 0x0024);
+  ASSERT_EQ(INTREQ & 0x202C, 0x202C);
   boot_rom_trap(2);
   EXPECT_EQ(read_word(0xDFF01E) & 0x3FFF, 0u);
+  EXPECT_EQ(cia_a.icr, 0u);
+  EXPECT_EQ(cia_b.icr, 0u);
 }
 
 TEST_F(BootRom, BootBlockGetsTheStandInLibraryAndTheMachineSetUp) {

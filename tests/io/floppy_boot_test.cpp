@@ -6,12 +6,8 @@
 #include <iterator>
 
 #include "../../tools/make-adf/adf_pack.h"
-#include "core/boot_rom.h"
 #include "core/rom.h"
-#include "cpu/core.h"
 #include "floppy_fixture.h"
-#include "frontend/host_events.h"
-#include "keybuf/keybuf.h"
 #include "support/machine_harness.h"
 
 namespace floppy_test {
@@ -41,25 +37,9 @@ class FloppyBoot : public floppy_fixture {
 
   // The program's start-up without a Kickstart file, with the disk in df0.
   void start_program_with(const std::string &disk) {
-    set_default_settings();
-    std::snprintf(rom_path, sizeof rom_path, "%s", path("no-kickstart.rom").c_str());
-    std::snprintf(disk_path_df0, sizeof disk_path_df0, "%s", disk.c_str());
-    disk_path_df1[0] = 0;
-    sound_output_level = 0;
-    frameskip_setting = 0;
-    frameskip_request = 0;
-    cpu_speed = 0;
-    apply_cpu_speed();
-    if (!rtarea) rtarea_alloc();
-    keybuf_clear();
-    romfile_forget();
-    setup_memory();
-    ASSERT_EQ(builtin_rom_active, 1);
-    chipset_setup();
-    floppy_insert_at_start();
-    ASSERT_FALSE(floppy_drive_empty(0));
-    init_cpu();
-    reset_host_input();
+    harness::machine_options options;
+    options.df0 = disk;
+    ASSERT_TRUE(harness::load_boot_rom_machine(options));
   }
 
   // A new run of the program: nothing of the last one is left but the files.

@@ -71,30 +71,13 @@ bool load_machine(const std::string &program_path, const machine_options &option
   return load_machine_image(program, options);
 }
 
-bool load_machine_image(const std::vector<u8> &program, const machine_options &options) {
-  if (program.size() > rom_image_size) {
-    ADD_FAILURE() << "test program larger than the ROM area: " << program.size() << " bytes";
-    return false;
-  }
-  const std::string &path = rom_file_path();
-  if (path.empty() || path.size() >= sizeof rom_path) {
-    ADD_FAILURE() << "no place for the test ROM file";
-    return false;
-  }
-  std::vector<u8> image(rom_image_size, 0);
-  std::memcpy(image.data(), program.data(), program.size());
-  {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char *>(image.data()), static_cast<std::streamsize>(image.size()));
-    if (!out) {
-      ADD_FAILURE() << "cannot write the test ROM file " << path;
-      return false;
-    }
-  }
+namespace {
 
-  // The program's start-up, in its order, without the host's screen, sound and menu.
+// The program's start-up, in its order, without the host's screen, sound and menu, with the
+// ROM file at rom_file (which need not exist).
+bool start_machine(const std::string &rom_file, const machine_options &options) {
   set_default_settings();
-  std::snprintf(rom_path, sizeof rom_path, "%s", path.c_str());
+  std::snprintf(rom_path, sizeof rom_path, "%s", rom_file.c_str());
   if (options.df0.size() >= sizeof disk_path_df0 || options.df1.size() >= sizeof disk_path_df1) {
     ADD_FAILURE() << "disk image path too long for the drive settings";
     return false;
@@ -110,14 +93,60 @@ bool load_machine_image(const std::vector<u8> &program, const machine_options &o
   keybuf_clear();
   romfile_forget();  // an earlier test's program may still be held
   setup_memory();
-  if (builtin_rom_active) {
-    ADD_FAILURE() << "the test program was not taken as the Kickstart image";
-    return false;
-  }
   chipset_setup();
   floppy_insert_at_start();
   init_cpu();
   reset_host_input();
+  return true;
+}
+
+}  // namespace
+
+bool load_machine_image(const std::vector<u8> &program, const machine_options &options) {
+  const u32 size = options.rom_file_size;
+  if (program.size() > size || size > rom_image_size) {
+    ADD_FAILURE() << "test program of " << program.size() << " bytes does not fit a ROM file of " << size;
+    return false;
+  }
+  const std::string &path = rom_file_path();
+  if (path.empty() || path.size() >= sizeof rom_path) {
+    ADD_FAILURE() << "no place for the test ROM file";
+    return false;
+  }
+  std::vector<u8> image(size, 0);
+  std::memcpy(image.data(), program.data(), program.size());
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char *>(image.data()), static_cast<std::streamsize>(image.size()));
+    if (!out) {
+      ADD_FAILURE() << "cannot write the test ROM file " << path;
+      return false;
+    }
+  }
+  if (!start_machine(path, options)) return false;
+  if (builtin_rom_active) {
+    ADD_FAILURE() << "the test program was not taken as the Kickstart image";
+    return false;
+  }
+  return true;
+}
+
+bool load_boot_rom_machine(const machine_options &options) {
+  const std::string &path = rom_file_path();
+  if (path.empty()) {
+    ADD_FAILURE() << "no place for the test ROM file";
+    return false;
+  }
+  std::remove(path.c_str());
+  if (!start_machine(path, options)) return false;
+  if (!builtin_rom_active) {
+    ADD_FAILURE() << "the built-in boot ROM did not take the Kickstart's place";
+    return false;
+  }
+  if (floppy_drive_empty(0)) {
+    ADD_FAILURE() << "no disk in df0 for the boot ROM to start";
+    return false;
+  }
   return true;
 }
 

@@ -20,6 +20,7 @@ struct machine_options {
   int frameskip_setting = 0;
   std::string df0;  // disk images inserted at start-up (none when empty)
   std::string df1;
+  u32 rom_file_size = 0x80000;  // the program is padded to this size in the ROM file
 };
 
 // The path of an assembled test program: VORNALI_ASM_DIR "/<name>.bin".
@@ -29,6 +30,9 @@ std::string asm_program(const char *name);
 // (and answers false) when the program cannot be read or is larger than the ROM area.
 bool load_machine(const std::string &program_path, const machine_options &options = {});
 bool load_machine_image(const std::vector<u8> &program, const machine_options &options = {});
+// Sets the machine up without a Kickstart file, so the built-in boot ROM starts the boot
+// block of options.df0. Fails the current test when df0 stays empty.
+bool load_boot_rom_machine(const machine_options &options);
 
 struct run_result {
   u32 frames;         // frame ends that passed
