@@ -20,6 +20,9 @@ const s32 exception_cycles[256] = {
 
 namespace {
 
+// Vectors 2, 3, 4, 8, 10 and 11: the exceptions that cut their instruction short.
+constexpr u32 aborting_vectors = 0xD1C;
+
 inline void dispatch_loop() {
   do {
     const u32 word = fetch_word();
@@ -142,6 +145,12 @@ void core_take_exception(int vector) {
   cpu::write_w(sp, sr);
   rebase_pc(((hi << 16) | lo) & 0xFFFFFF);
   supervisor_word = 0x2000;
+  // The handler runs untraced. An instruction that raised an exception of its own (TRAP,
+  // TRAPV, CHK, zero divide) has completed, so a trace it had pending is still taken, before
+  // the handler's first instruction and with the handler's address stacked; one that was cut
+  // short (bus or address error, illegal or privileged word, line A or F) is not traced.
+  trace_word = 0;
+  if (vector < 12 && ((aborting_vectors >> vector) & 1)) c.exec_state &= static_cast<u16>(~es_trace_pending);
 }
 
 void core_address_error(int vector, u16 instruction_word, u32 access_address, u16 status_word) {
