@@ -48,7 +48,7 @@ bool non_decimal_operands(const vector_case &c) {
   return !is_decimal(s) || !is_decimal(d);
 }
 
-// The 68000 reports a division overflow (or the one quotient it cannot hold) with V set.
+// The 68000 reports a division overflow with V set.
 bool division_overflows(const vector_case &c) {
   bool zero_divide = false;
   for (const bus_cycle &b : c.transactions)
@@ -60,10 +60,6 @@ bool zero_divide(const vector_case &c) {
   for (const bus_cycle &b : c.transactions)
     if (b.kind == 'r' && (b.address == 20 || b.address == 22)) return true;
   return false;
-}
-
-bool dividend_is_most_negative(const vector_case &c) {
-  return c.initial.d[(c.opcode() >> 9) & 7] == 0x80000000u && division_overflows(c);
 }
 
 // ASR with the count in a register: a count above the operand width of a negative operand.
@@ -126,9 +122,6 @@ const departure arith_departures[] = {
      .reason = "a division that overflows sets V and leaves C as it was", .applies = division_overflows},
     {.family = "DIVS", .mask = 0xF1C0, .match = 0x81C0, .may_differ = field::flag_c,
      .reason = "a division that overflows sets V and leaves C as it was", .applies = division_overflows},
-    {.family = "DIVS", .mask = 0xF1C0, .match = 0x81C0, .may_differ = field::data_registers | field::flags,
-     .reason = "DIVS of 0x80000000 by -1 leaves 0 with Z set and V clear",
-     .applies = dividend_is_most_negative},
     {.family = "DIVU", .mask = 0xF1C0, .match = 0x80C0, .may_differ = field::flags | field::memory,
      .reason = "a zero divisor leaves the flags as they were and stacks the address after the "
                "instruction's extension words",
