@@ -8,9 +8,9 @@
 // Hands the interrupt state to the processor after a change of INTENA or INTREQ. A set
 // smaller than the pending one replaces it at once; a larger one above the processor's
 // mask is parked in deferred_irq_levels and the running slice is cut to about 24 cycles,
-// after which the run loop delivers it. Any requested level wakes a processor stopped by
-// STOP. The mask compared is the one in the context's status register, that of the last
-// slice end. Parking is only for a running slice: between slices (in an event handler) the
+// after which the run loop delivers it. A requested level above the mask wakes a processor
+// stopped by STOP. The mask compared is the one in the context's status register, that of
+// the last slice end. Parking is only for a running slice: between slices (in an event handler) the
 // set goes straight into the pending levels, so the next slice starts with it, as it would
 // after the parked set's delivery, instead of running a whole slice without it (a program
 // woken from STOP would otherwise run on past the STOP before taking its interrupt).
@@ -24,7 +24,7 @@ inline void update_irq_levels() {
     live_context.pending_levels = 0;
     return;
   }
-  live_context.exec_state &= static_cast<u16>(~es_stopped);
+  wake_for_unmasked_level(requested);
   const u32 pending = live_context.pending_levels;
   if (requested < pending) {
     live_context.pending_levels = static_cast<u8>(requested);

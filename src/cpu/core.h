@@ -186,3 +186,12 @@ inline int highest_level(u32 levels) {
   levels &= 0xFE;
   return levels ? 31 - __builtin_clz(levels) : 0;
 }
+
+// A processor stopped by STOP wakes for a level of the set that is 7 or above the mask in
+// the context's SR (between slices that is the SR STOP set); a masked level leaves it
+// stopped.
+inline void wake_for_unmasked_level(u32 levels) {
+  const int level = highest_level(levels);
+  if (level == 7 || level > static_cast<int>((live_context.sr >> 8) & 7))
+    live_context.exec_state &= static_cast<u16>(~es_stopped);
+}

@@ -83,18 +83,37 @@ TEST_F(IrqTest, IntreqSetAndClearForms) {
   EXPECT_EQ(read_intreq(), 0x4008);
 }
 
-TEST_F(IrqTest, AnyRequestedLevelWakesAStoppedProcessor) {
-  INTENA = 0x4020;
-  INTREQ = 0x0020;
-  live_context.pending_levels = 0x08;
-  live_context.exec_state = es_stopped;
-  write_intreq(0x8000);  // changes no bit, the update still runs
-  EXPECT_EQ(live_context.exec_state & es_stopped, 0);
+struct wake_case {
+  const char *what;
+  u16 sr;  // as STOP left it
+  u16 intreq_before;
+  u32 write;
+  bool woken;
+};
 
-  live_context.exec_state = es_stopped;
-  write_intreq(0x0020);  // nothing requested any more: the processor stays stopped
-  EXPECT_NE(live_context.exec_state & es_stopped, 0);
-  EXPECT_EQ(live_context.pending_levels, 0);
+TEST_F(IrqTest, StoppedProcessorWakesOnlyForALevelAboveItsMask) {
+  const wake_case cases[] = {
+      {"mask 7: VERTB", 0x2700, 0, 0x8020, false},
+      {"mask 7: EXTER, the highest the chips raise", 0x2700, 0, 0xA000, false},
+      {"mask 3: VERTB", 0x2300, 0, 0x8020, false},
+      {"mask 3: AUD0", 0x2300, 0, 0x8080, true},
+      {"mask 3: EXTER beside VERTB", 0x2300, 0x0020, 0xA000, true},
+      {"mask 3: level 4 already requested, a write that changes no bit", 0x2300, 0x0080, 0x8000, true},
+      {"mask 0: TBE", 0x2000, 0, 0x8001, true},
+      {"mask 0: the last request cleared", 0x2000, 0x0020, 0x0020, false},
+  };
+  for (const wake_case &c : cases) {
+    SCOPED_TRACE(c.what);
+    INTENA = 0x7FFF;
+    INTREQ = c.intreq_before;
+    live_context.pending_levels = irq_level_mask_table[INTREQ];
+    live_context.sr = c.sr;
+    live_context.exec_state = es_stopped;
+    write_intreq(c.write);
+    EXPECT_EQ((live_context.exec_state & es_stopped) == 0, c.woken);
+    EXPECT_EQ(live_context.pending_levels, irq_level_mask_table[INTREQ]);
+  }
+  live_context.exec_state = 0;
 }
 
 TEST_F(IrqTest, MasterEnableClearedAndSetAgain) {

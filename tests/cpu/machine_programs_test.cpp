@@ -1,5 +1,5 @@
 // Assembled programs run through the real start-up, run loop and processor: trace as a
-// program that walks its own code sees it.
+// program that walks its own code sees it, and STOP woken only by a level above its mask.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -56,6 +56,22 @@ TEST(CpuPrograms, TraceWalkTracesEachCompletedInstructionAndNoHandler) {
       last_walk_pc = pc;
     }
   }
+}
+
+TEST(CpuPrograms, StopSleepsThroughLevelsAtOrBelowItsMask) {
+  ASSERT_TRUE(harness::load_machine(harness::asm_program("cpu_stop_mask")));
+  const harness::run_result r = harness::run_frames(15);
+  EXPECT_FALSE(r.program_left) << "STOP #$2700 was woken";
+  EXPECT_EQ(r.frames, 15u);
+  // STOP #$2300: the vertical blanks of about four frames came and went; the timer's level 6
+  // woke it and was taken before the instruction after STOP.
+  EXPECT_EQ(chip_word(0x10A), 0x5A5A);
+  EXPECT_EQ(chip_long(0x104), 1u) << "woken before the level-6 request";
+  EXPECT_NE(chip_word(0x108) & 0x0020, 0) << "VERTB requested while stopped";
+  EXPECT_EQ(chip_long(0x110), 0u);
+  // STOP #$2700: neither the vertical blanks nor the timer's second run wake it.
+  EXPECT_EQ(chip_word(0x10C), 0);
+  EXPECT_EQ(chip_long(0x100), 1u);
 }
 
 }  // namespace
