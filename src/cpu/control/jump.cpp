@@ -1,6 +1,7 @@
 // JMP, JSR, RTS, RTE, RTR, LINK and UNLK.
 #include <type_traits>
 
+#include "cpu/control/status_register.h"
 #include "cpu/forms.h"
 #include "cpu/ops.h"
 #include "cpu/optable.h"
@@ -88,13 +89,7 @@ void op_rte() {
   rebase_pc(pop_long());
   if (!supervisor_word) exchange_stack_pointers();
   live_context.exec_state &= 0xFFE5;
-  const int level = highest_level(live_context.pending_levels);
-  if (level == 7 || level > static_cast<int>(int_mask_word) || trace_word) {
-    cycles_set_aside = slice_cycles_left - 20;
-    slice_cycles_left = 0;
-  } else {
-    slice_cycles_left -= 20;
-  }
+  charge_sr_write(20);
 }
 
 void op_link_w_an_imm() {

@@ -15,13 +15,7 @@ namespace {
 
 inline void write_sr(u32 v, int cost) {
   enter_new_sr(v);
-  const int level = highest_level(live_context.pending_levels);
-  if (level == 7 || level > static_cast<int>(int_mask_word) || trace_word) {
-    cycles_set_aside = slice_cycles_left - cost;
-    slice_cycles_left = 0;
-  } else {
-    slice_cycles_left -= cost;
-  }
+  charge_sr_write(cost);
 }
 
 // The implemented bits of the SR; the logic forms mask their immediate with it.
