@@ -129,18 +129,44 @@ TEST_F(IrqTest, MasterEnableClearedAndSetAgain) {
   EXPECT_EQ(reg_read(0x01E), 0x0020u);
 }
 
-TEST_F(IrqTest, ParkedSetSurvivesAClearedMasterEnable) {
-  INTENA = 0x4028;
-  INTREQ = 0x0008;
-  live_context.pending_levels = 0x04;
-  live_context.sr = 0x2300;
-  live_context.exec_state = es_running;
-  write_intreq(0x8020);
-  ASSERT_EQ(deferred_irq_levels, 0x0Cu);
-  write_intena(0x4000);
-  EXPECT_EQ(live_context.pending_levels, 0);
-  EXPECT_EQ(deferred_irq_levels, 0x0Cu);
+struct reparking_case {
+  const char *what;
+  bool intena;  // the second write goes to INTENA (else INTREQ)
+  u32 write;
+  u8 pending_after;
+  u32 parked_after;
+};
+
+// VERTB parked beside a pending PORTS under mask 3, then a second change: the parked set is
+// that of INTENA AND INTREQ after it.
+TEST_F(IrqTest, ParkedSetFollowsEveryLaterChange) {
+  const reparking_case cases[] = {
+      {"INTENA's master bit cleared", true, 0x4000, 0x00, 0},
+      {"VERTB's enable cleared", true, 0x0020, 0x04, 0},
+      {"VERTB's request cleared", false, 0x0020, 0x04, 0},
+      {"PORTS's request cleared: level 3 alone, masked", false, 0x0008, 0x08, 0},
+      {"AUD0 requested as well", false, 0x8080, 0x04, 0x1C},
+      {"a write that changes no bit", false, 0x8000, 0x04, 0x0C},
+  };
+  for (const reparking_case &c : cases) {
+    SCOPED_TRACE(c.what);
+    INTENA = 0x40A8;
+    INTREQ = 0x0008;
+    live_context.pending_levels = 0x04;
+    live_context.sr = 0x2300;
+    live_context.exec_state = es_running;
+    deferred_irq_levels = 0;
+    write_intreq(0x8020);
+    ASSERT_EQ(deferred_irq_levels, 0x0Cu);
+    if (c.intena)
+      write_intena(c.write);
+    else
+      write_intreq(c.write);
+    EXPECT_EQ(live_context.pending_levels, c.pending_after);
+    EXPECT_EQ(deferred_irq_levels, c.parked_after);
+  }
   live_context.exec_state = 0;
+  deferred_irq_levels = 0;
 }
 
 TEST_F(IrqTest, RequestsSurviveAResetAndComeWhenEnabled) {

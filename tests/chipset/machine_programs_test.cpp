@@ -76,4 +76,12 @@ TEST(ChipsetPrograms, LevelRaisedInsideASliceCutsTheSliceShort) {
   EXPECT_LE(chip_long(0x100), 4u);
 }
 
+TEST(ChipsetPrograms, ClearingTheMasterEnableTakesBackAParkedLevel) {
+  harness::run_result r{};
+  ASSERT_TRUE(run_program("chipset_intena_off", 5, &r));
+  EXPECT_TRUE(r.program_left);
+  EXPECT_EQ(chip_word(0x10A), 0x5A5A);
+  EXPECT_EQ(chip_long(0x104), 0u) << "an interrupt came after INTENA's master bit was cleared";
+}
+
 }  // namespace
