@@ -8,7 +8,8 @@
 // Hands the interrupt state to the processor after a change of INTENA or INTREQ. A set
 // smaller than the pending one replaces it at once; a larger one above the processor's
 // mask is parked in deferred_irq_levels and the running slice is cut to about 24 cycles,
-// after which the run loop delivers it. The parked set is the requested set of the latest
+// after which the run loop delivers it; a slice already shorter is left as it is, so a
+// program that requests its interrupt again and again does not hold the slice open. The parked set is the requested set of the latest
 // change: a cleared master bit, enable or request takes its level out, so a program that
 // disables an interrupt does not get one more. A requested level above the mask wakes a
 // processor stopped by STOP. The mask compared is the one in the context's status
@@ -34,7 +35,7 @@ inline void update_irq_levels() {
   const u32 mask = (live_context.sr >> 8) & 7;
   if ((1u << mask) < requested && (live_context.exec_state & es_running)) {
     deferred_irq_levels = requested;
-    slice_cycles_left = 24;
+    if (slice_cycles_left > 24) slice_cycles_left = 24;
   } else {
     live_context.pending_levels = static_cast<u8>(requested);
   }

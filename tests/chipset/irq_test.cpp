@@ -39,9 +39,9 @@ struct level_case {
   u8 pending_after;
   u32 parked_after;
   s32 slice_left_after;
+  s32 slice_left_before = 1000;
 };
 
-// slice_cycles_left starts at 1000 in every case.
 const level_case level_cases[] = {
     {"VERTB alone under mask 3 goes straight in", 0x4020, 0, 0, 0x2300, true, 0x8020, 0x08, 0, 1000},
     {"VERTB with PORTS under mask 3 is parked", 0x4028, 0x0008, 0x04, 0x2300, true, 0x8020, 0x04, 0x0C, 24},
@@ -52,6 +52,7 @@ const level_case level_cases[] = {
     {"an equal set changes nothing", 0x4020, 0x0020, 0x08, 0x2000, true, 0x8000, 0x08, 0, 1000},
     {"without INTEN nothing is pending", 0x0020, 0x0020, 0x08, 0x2000, true, 0x8020, 0x00, 0, 1000},
     {"bit 14 in INTREQ requests nothing", 0x4000, 0, 0x08, 0x2000, true, 0xC000, 0x00, 0, 1000},
+    {"a slice shorter than the cut stays as it is", 0x4001, 0, 0, 0x2000, true, 0x8001, 0x00, 0x02, 10, 10},
 };
 
 TEST_F(IrqTest, LevelUpdateCases) {
@@ -63,7 +64,7 @@ TEST_F(IrqTest, LevelUpdateCases) {
     live_context.sr = c.sr;
     live_context.exec_state = c.in_slice ? es_running : 0;
     deferred_irq_levels = 0;
-    slice_cycles_left = 1000;
+    slice_cycles_left = c.slice_left_before;
     write_intreq(c.write);
     EXPECT_EQ(live_context.pending_levels, c.pending_after);
     EXPECT_EQ(deferred_irq_levels, c.parked_after);
