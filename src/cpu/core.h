@@ -77,6 +77,10 @@ extern uintptr_t pc_ptr;   // host location of the next instruction word
 extern uintptr_t pc_base;  // core_fetch_table entry of the PC's page; PC = pc_ptr - pc_base
 extern s32 slice_cycles_left;
 extern s32 cycles_set_aside;
+// Each handler enters the next instruction's handler itself while slice_cycles_left is above
+// this floor (see dispatch_next); outside core_execute it is at its highest, so a handler run
+// on its own runs alone.
+extern s32 dispatch_floor;
 
 // The status register while the core runs.
 extern u32 trace_word;       // 0x8000 or 0
@@ -132,6 +136,9 @@ void clear_unmapped_bank();
 
 // Dispatch, exceptions and interrupts.
 int core_execute(s32 budget);
+// Runs the one instruction at pc_ptr, as the dispatch loop would, inside a slice that the
+// caller has set up (flag words, pc_ptr, slice_cycles_left, es_running); for tests and tools.
+void core_execute_instruction();
 void core_init();
 void init_cpu();
 int core_reset();
@@ -158,6 +165,22 @@ inline u32 fetch_word() {
   u32 w = *reinterpret_cast<const u16 *>(pc_ptr & ~static_cast<uintptr_t>(1));
   pc_ptr += 2;
   return w;
+}
+
+// The end of every instruction handler: while the slice's counter is above dispatch_floor,
+// the next instruction's handler is entered from here, so each handler has a jump to the
+// next of its own and the PC and the counter do not make a round trip through a loop. An
+// optimising build makes the call a jump. Where it stays a call, the chain nests one frame
+// per instruction, but no deeper than core_execute allows: it keeps the floor at most
+// chain_cycles below the counter, so the chain unwinds to its loop, which goes on with the
+// slice, after a few hundred instructions at most. The loop alone decides when the slice
+// ends; this is only the shortcut to the next instruction.
+inline void dispatch_next() {
+  if (slice_cycles_left > dispatch_floor) {
+    const u32 word = fetch_word();
+    current_opcode = word;
+    opcode_table[word]();
+  }
 }
 
 inline u16 build_sr() {

@@ -23,12 +23,21 @@ namespace {
 // Vectors 2, 3, 4, 8, 10 and 11: the exceptions that cut their instruction short.
 constexpr u32 aborting_vectors = 0xD1C;
 
+// The longest run of cycles that handlers chain through before returning here: at 4 cycles
+// or more an instruction, at most 256 nested handlers where the chain is made of calls.
+constexpr s32 chain_cycles = 1024;
+constexpr s32 no_chain = 0x7FFFFFFF;
+
+// Runs instructions until the counter is no longer above 0, at least one. Each chain starts
+// here and runs on through the handlers themselves while the counter is above the floor.
 inline void dispatch_loop() {
   do {
+    dispatch_floor = slice_cycles_left > chain_cycles ? slice_cycles_left - chain_cycles : 0;
     const u32 word = fetch_word();
     current_opcode = word;
     opcode_table[word]();
   } while (slice_cycles_left > 0);
+  dispatch_floor = no_chain;
 }
 
 // Takes the highest pending level when it is 7 or above the mask; a masked highest level
@@ -45,6 +54,8 @@ bool accept_interrupt() {
 }
 
 }  // namespace
+
+s32 dispatch_floor = no_chain;
 
 int core_execute(s32 budget) {
   cpu_context &c = live_context;
@@ -91,6 +102,15 @@ int core_execute(s32 budget) {
   c.pc = current_pc();
   c.exec_state &= static_cast<u16>(~es_running);
   return 0;
+}
+
+void core_execute_instruction() {
+  const s32 floor = dispatch_floor;
+  dispatch_floor = no_chain;
+  const u32 word = fetch_word();
+  current_opcode = word;
+  opcode_table[word]();
+  dispatch_floor = floor;
 }
 
 void core_init() {

@@ -108,8 +108,7 @@ class ControlB : public FlatRamProcessor {
     live_context.exec_state |= es_running;
     slice_cycles_left = budget;
     cycles_set_aside = 0;
-    current_opcode = fetch_word();
-    opcode_table[current_opcode]();
+    core_execute_instruction();
     live_context.exec_state &= static_cast<u16>(~es_running);
     return budget - slice_cycles_left;
   }
@@ -382,8 +381,7 @@ TEST_F(ControlB, TrapWordsReachTheHookWithThePcAtTheWord) {
     rebase_pc(k.at);
     live_context.exec_state |= es_running;
     slice_cycles_left = 100;
-    current_opcode = fetch_word();
-    opcode_table[current_opcode]();
+    core_execute_instruction();
     live_context.exec_state &= static_cast<u16>(~es_running);
     ASSERT_EQ(hook_calls.size(), 1u) << k.what;
     EXPECT_EQ(hook_calls[0].vector, k.vector) << k.what;

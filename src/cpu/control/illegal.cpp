@@ -13,9 +13,9 @@ inline void raise_at_opcode() {
 }
 }  // namespace
 
-void op_illegal() { raise_at_opcode<4>(); }
-void op_linea() { raise_at_opcode<10>(); }
-void op_linef() { raise_at_opcode<11>(); }
+void op_illegal() { raise_at_opcode<4>(); dispatch_next(); }
+void op_linea() { raise_at_opcode<10>(); dispatch_next(); }
+void op_linef() { raise_at_opcode<11>(); dispatch_next(); }
 
 namespace cpu {
 void register_illegal_forms() {

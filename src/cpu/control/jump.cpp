@@ -61,14 +61,15 @@ inline void exchange_stack_pointers() {
 }  // namespace cpu
 
 #define JUMP_HANDLERS(UNUSED, MODE)                                      \
-  void op_jmp_##MODE() { cpu::jmp_body<cpu::ea::MODE>(); }               \
-  void op_jsr_##MODE() { cpu::jsr_body<cpu::ea::MODE>(); }
+  void op_jmp_##MODE() { cpu::jmp_body<cpu::ea::MODE>(); dispatch_next(); }               \
+  void op_jsr_##MODE() { cpu::jsr_body<cpu::ea::MODE>(); dispatch_next(); }
 VORNALI_EA_CONTROL(JUMP_HANDLERS, _)
 
 void op_rts() {
   using namespace cpu;
   if (!jump_to(pop_long())) return;
   slice_cycles_left -= 16;
+  dispatch_next();
 }
 
 void op_rtr() {
@@ -76,6 +77,7 @@ void op_rtr() {
   split_ccr(pop_word());
   if (!jump_to(pop_long())) return;
   slice_cycles_left -= 20;
+  dispatch_next();
 }
 
 // RTE writes the whole SR. The popped PC is installed without an oddness test. When the
@@ -90,6 +92,7 @@ void op_rte() {
   if (!supervisor_word) exchange_stack_pointers();
   live_context.exec_state &= 0xFFE5;
   charge_sr_write(20);
+  dispatch_next();
 }
 
 void op_link_w_an_imm() {
@@ -102,6 +105,7 @@ void op_link_w_an_imm() {
   an = sp;
   sp += d;
   slice_cycles_left -= 16;
+  dispatch_next();
 }
 
 // LINK A7 pushes A7 as lowered by the push itself.
@@ -113,6 +117,7 @@ void op_link_w_a7_imm() {
   const u32 d = sext16(fetch_word());
   sp += d;
   slice_cycles_left -= 16;
+  dispatch_next();
 }
 
 void op_unlk_an() {
@@ -122,6 +127,7 @@ void op_unlk_an() {
   areg(7) = frame + 4;
   an = read_l(frame);
   slice_cycles_left -= 12;
+  dispatch_next();
 }
 
 void op_unlk_a7() {
@@ -129,6 +135,7 @@ void op_unlk_a7() {
   u32 &sp = areg(7);
   sp = read_l(sp);
   slice_cycles_left -= 12;
+  dispatch_next();
 }
 
 #define JUMP_REGISTER(UNUSED, MODE)                                  \

@@ -72,8 +72,8 @@ inline void tas_body() {
 }  // namespace cpu
 
 #define MISC_HANDLERS(UNUSED, DST)                                     \
-  void op_nbcd_b_##DST() { cpu::nbcd_body<cpu::ea::DST>(); }           \
-  void op_tas_b_##DST() { cpu::tas_body<cpu::ea::DST>(); }
+  void op_nbcd_b_##DST() { cpu::nbcd_body<cpu::ea::DST>(); dispatch_next(); }           \
+  void op_tas_b_##DST() { cpu::tas_body<cpu::ea::DST>(); dispatch_next(); }
 VORNALI_EA_DATA_ALTERABLE(MISC_HANDLERS, _)
 
 void op_ext_w_dn() {
@@ -83,6 +83,7 @@ void op_ext_w_dn() {
   d = (d & 0xFFFF0000) | r;
   set_logic_flags<sz::w>(r);
   slice_cycles_left -= 4;
+  dispatch_next();
 }
 
 void op_ext_l_dn() {
@@ -91,6 +92,7 @@ void op_ext_l_dn() {
   d = sext16(d);
   set_logic_flags<sz::l>(d);
   slice_cycles_left -= 4;
+  dispatch_next();
 }
 
 void op_swap_w_dn() {
@@ -99,6 +101,7 @@ void op_swap_w_dn() {
   d = (d >> 16) | (d << 16);
   set_logic_flags<sz::l>(d);
   slice_cycles_left -= 4;
+  dispatch_next();
 }
 
 #define MISC_REGISTER(UNUSED, DST)                                  \

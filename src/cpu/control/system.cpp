@@ -7,11 +7,13 @@
 void op_trap_vector() {
   core_take_exception(32 + static_cast<int>(current_opcode & 15));
   slice_cycles_left -= 4;
+  dispatch_next();
 }
 
 void op_trapv() {
   if (overflow_word & 0x80) core_take_exception(7);
   slice_cycles_left -= 4;
+  dispatch_next();
 }
 
 // STOP #imm: takes the new SR, then stops the processor. The slice ends at once and counts as
@@ -27,9 +29,10 @@ void op_stop_imm() {
 void op_reset() {
   if (cpu::privilege_violation()) return;
   slice_cycles_left -= 132;
+  dispatch_next();
 }
 
-void op_nop() { slice_cycles_left -= 4; }
+void op_nop() { slice_cycles_left -= 4; dispatch_next(); }
 
 namespace cpu {
 void register_system_forms() {
