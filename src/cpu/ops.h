@@ -58,6 +58,14 @@ inline void write_l(u32 a, u32 v) {
 
 // --- Registers ---
 
+// Makes v opaque to the optimiser, which could otherwise turn the full-width store of a
+// merged register value back into a byte or word store.
+inline void keep_whole(u32 &v) {
+#if defined(__GNUC__)
+  __asm__("" : "+r"(v));
+#endif
+}
+
 inline u32 &dreg(unsigned n) { return live_context.regs[n]; }
 inline u32 &areg(unsigned n) { return live_context.regs[8 + n]; }
 inline unsigned src_reg() { return current_opcode & 7; }
@@ -74,6 +82,20 @@ inline u32 brief_index(u32 base) {
   u32 x = live_context.regs[w >> 12];
   if (!(w & 0x800)) x = sext16(x);
   return base + sext8(w) + x;
+}
+
+// A byte or word result stored into a data register: merged with the register's other bits
+// and stored whole. A byte or word store followed by the next instruction's 32-bit read of
+// the same register would stall the host's store forwarding.
+template <u32 Mask>
+inline void store_low(u32 &d, u32 v) {
+  if constexpr (Mask == 0xFFFFFFFF) {
+    d = v;
+  } else {
+    u32 merged = (d & ~Mask) | (v & Mask);
+    keep_whole(merged);
+    d = merged;
+  }
 }
 
 // --- Operand sizes ---
@@ -155,8 +177,7 @@ struct dn : times<0, 0> {
   }
   template <class S>
   static void write(unsigned r, u32 v) {
-    u32 &d = dreg(r);
-    d = (d & ~S::mask) | (v & S::mask);
+    store_low<S::mask>(dreg(r), v);
   }
 };
 

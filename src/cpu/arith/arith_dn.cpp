@@ -42,7 +42,7 @@ inline void arith_dn_body() {
     const u32 s = Src::template read<S>(src_reg());
     u32 &dn = dreg(dst_reg());
     const u32 r = Op::template apply<S>(s, dn & S::mask);
-    if constexpr (Op::writes) dn = (dn & ~S::mask) | (r & S::mask);
+    if constexpr (Op::writes) store_low<S::mask>(dn, r);
     slice_cycles_left -= arith_dn_cycles<Op, S, Src>();
   }
 }

@@ -42,7 +42,7 @@ inline void arith_mem_body() {
   if constexpr (Dst::is_dreg) {
     u32 &dy = dreg(src_reg());
     const u32 r = Op::template apply<S>(s, dy & S::mask);
-    dy = (dy & ~S::mask) | (r & S::mask);
+    store_low<S::mask>(dy, r);
   } else {
     // The address is formed once (stepping the register first); the whole operand is read
     // before any of it is written.

@@ -116,7 +116,7 @@ inline void extended_body() {
     const u32 s = dreg(src_reg()) & S::mask;
     u32 &dx = dreg(dst_reg());
     const u32 r = Op::template apply<S>(s, dx & S::mask);
-    dx = (dx & ~S::mask) | (r & S::mask);
+    store_low<S::mask>(dx, r);
   } else {
     // Source register stepped and its operand read first, then the destination's; with
     // the same register on both sides it is stepped twice.

@@ -32,7 +32,7 @@ inline void shift_reg_body() {
   const unsigned n = Count::count();
   u32 &dy = dreg(src_reg());
   const u32 r = Op::template apply<S>(dy & S::mask, n);
-  dy = (dy & ~S::mask) | r;
+  store_low<S::mask>(dy, r);
   slice_cycles_left -= shift_base<S, Count> + 2 * static_cast<int>(n);
 }
 

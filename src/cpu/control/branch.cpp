@@ -77,7 +77,7 @@ inline void dbcc_body() {
   }
   u32 &dn = dreg(src_reg());
   const u32 count = dn & 0xFFFF;
-  dn = (dn & 0xFFFF0000) | ((count - 1) & 0xFFFF);
+  store_low<0xFFFF>(dn, count - 1);
   if (count == 0) {
     pc_ptr += 2;
     slice_cycles_left -= 14;

@@ -61,7 +61,7 @@ inline void tas_body() {
   if constexpr (D::is_dreg) {
     u32 &d = dreg(n);
     set_logic_flags<sz::b>(d & 0xFF);
-    d |= 0x80;
+    store_low<0xFF>(d, d | 0x80);
   } else {
     set_logic_flags<sz::b>(read_b(D::template addr<sz::b>(n)));
   }
@@ -80,7 +80,7 @@ void op_ext_w_dn() {
   using namespace cpu;
   u32 &d = dreg(src_reg());
   const u32 r = sext8(d) & 0xFFFF;
-  d = (d & 0xFFFF0000) | r;
+  store_low<0xFFFF>(d, r);
   set_logic_flags<sz::w>(r);
   slice_cycles_left -= 4;
   dispatch_next();

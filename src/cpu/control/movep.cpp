@@ -17,10 +17,7 @@ inline void movep_to_register() {
   u32 v = 0;
   for (unsigned i = 0; i < Bytes; i++) v = (v << 8) | read_b(e + 2 * i);
   u32 &dx = dreg(dst_reg());
-  if constexpr (Bytes == 2)
-    dx = (dx & 0xFFFF0000) | v;
-  else
-    dx = v;
+  store_low<Bytes == 2 ? 0xFFFFu : 0xFFFFFFFFu>(dx, v);
   slice_cycles_left -= movep_cycles<Bytes>;
 }
 
