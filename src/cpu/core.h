@@ -152,16 +152,24 @@ void build_opcode_table();
 
 // --- Inline helpers shared by the core and the instruction handlers ---
 
-inline u32 current_pc() { return static_cast<u32>(pc_ptr - pc_base); }
+// For the helpers on every handler's hot path: the compiler's own inlining limits give up on
+// them in the larger handlers, which then call out of line for every memory access.
+#if defined(__GNUC__)
+#define VORNALI_ALWAYS_INLINE inline __attribute__((always_inline))
+#else
+#define VORNALI_ALWAYS_INLINE inline
+#endif
 
-inline void rebase_pc(u32 target) {
+VORNALI_ALWAYS_INLINE u32 current_pc() { return static_cast<u32>(pc_ptr - pc_base); }
+
+VORNALI_ALWAYS_INLINE void rebase_pc(u32 target) {
   pc_base = core_fetch_table[(target >> 16) & 0xFF];
   pc_ptr = pc_base + (target & 0xFFFFFF);
 }
 
 // Instruction words are read as host halfwords. An odd PC (from a vector or a register
 // write) is read at the even address below it, so the host never makes a misaligned access.
-inline u32 fetch_word() {
+VORNALI_ALWAYS_INLINE u32 fetch_word() {
   u32 w = *reinterpret_cast<const u16 *>(pc_ptr & ~static_cast<uintptr_t>(1));
   pc_ptr += 2;
   return w;
@@ -175,7 +183,7 @@ inline u32 fetch_word() {
 // chain_cycles below the counter, so the chain unwinds to its loop, which goes on with the
 // slice, after a few hundred instructions at most. The loop alone decides when the slice
 // ends; this is only the shortcut to the next instruction.
-inline void dispatch_next() {
+VORNALI_ALWAYS_INLINE void dispatch_next() {
   if (slice_cycles_left > dispatch_floor) {
     const u32 word = fetch_word();
     current_opcode = word;
