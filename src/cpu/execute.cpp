@@ -33,9 +33,7 @@ constexpr s32 no_chain = 0x7FFFFFFF;
 inline void dispatch_loop() {
   do {
     dispatch_floor = slice_cycles_left > chain_cycles ? slice_cycles_left - chain_cycles : 0;
-    const u32 word = fetch_word();
-    current_opcode = word;
-    opcode_table[word]();
+    run_handler_at_pc();
   } while (slice_cycles_left > 0);
   dispatch_floor = no_chain;
 }
@@ -107,9 +105,7 @@ int core_execute(s32 budget) {
 void core_execute_instruction() {
   const s32 floor = dispatch_floor;
   dispatch_floor = no_chain;
-  const u32 word = fetch_word();
-  current_opcode = word;
-  opcode_table[word]();
+  run_handler_at_pc();
   dispatch_floor = floor;
 }
 

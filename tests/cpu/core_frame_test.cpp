@@ -129,6 +129,34 @@ TEST_F(CoreFrame, ExceptionEntryClearsTraceAndTracesOnlyACompletedInstruction) {
   }
 }
 
+// A bank routine that notes how deep in the host stack it is called.
+uintptr_t stack_low, stack_high;
+u32 depth_read_word(u32) {
+  volatile char here = 0;
+  const uintptr_t at = reinterpret_cast<uintptr_t>(&here);
+  if (at < stack_low) stack_low = at;
+  if (at > stack_high) stack_high = at;
+  return 0;
+}
+u32 depth_read_byte(u32) { return 0; }
+u32 depth_read_long(u32) { return 0; }
+void depth_write(u32, u32) {}
+memory_bank depth_bank = {depth_read_long, depth_read_word, depth_read_byte, depth_write, depth_write,
+                          depth_write,     nullptr,         nullptr,         nullptr};
+
+// The handlers enter one another; in a build where that nests host calls the nesting must
+// still be bounded, however long the slice.
+TEST_F(CoreFrame, ALongSliceKeepsTheHostStackBounded) {
+  map_bank_into_core(0x30, &depth_bank, 0x30);
+  put_words(0x1000, {0x3010, 0x60FC});  // loop: MOVE.W (A0),D0; BRA.S loop
+  live_context.regs[reg_a0] = 0x300000;
+  stack_low = ~static_cast<uintptr_t>(0);
+  stack_high = 0;
+  EXPECT_GE(cycles_of(4000000), 4000000u);  // over 200,000 rounds
+  ASSERT_NE(stack_high, 0u);
+  EXPECT_LT(stack_high - stack_low, 256u * 1024) << "the host stack grew with the slice";
+}
+
 TEST_F(CoreFrame, BudgetOfZeroStillRunsOneInstruction) {
   put_words(0x1000, {move_l_d0_d1, move_l_d0_d1});
   live_context.regs[0] = 0x12345678;

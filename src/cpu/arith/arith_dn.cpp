@@ -53,7 +53,7 @@ constexpr u32 size_field(char size) { return size == 'b' ? 0x00 : size == 'w' ? 
 }  // namespace cpu
 
 #define ARITH_DN_HANDLER(OP, SZ, SRC) \
-  void op_##OP##_##SZ##_##SRC##_dn() { cpu::arith_dn_body<cpu::alu_##OP, cpu::sz::SZ, cpu::ea::SRC>(); dispatch_next(); }
+  VORNALI_HANDLER(op_##OP##_##SZ##_##SRC##_dn) { cpu::arith_dn_body<cpu::alu_##OP, cpu::sz::SZ, cpu::ea::SRC>(); }
 #define ARITH_DN_REGISTER(OP, SZ, SRC)                                                          \
   put_ea_form<ea::SRC>(alu_##OP::line | size_field(#SZ[0]), 0x0E00, VORNALI_OP(op_##OP##_##SZ##_##SRC##_dn));
 

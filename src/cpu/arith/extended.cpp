@@ -136,9 +136,8 @@ constexpr u32 memory_bit(bool is_register) { return is_register ? 0 : 8; }
 }  // namespace cpu
 
 #define EXTENDED_HANDLER(OP, SZ, SRC, DST)                                                        \
-  void op_##OP##_##SZ##_##SRC##_##DST() {                                                         \
+  VORNALI_HANDLER(op_##OP##_##SZ##_##SRC##_##DST) {                                              \
     cpu::extended_body<cpu::ext_##OP, cpu::sz::SZ, cpu::ea::SRC, cpu::ea::DST>();                 \
-    dispatch_next();                                                                              \
   }
 #define EXTENDED_REGISTER(OP, SZ, SRC, DST)                                                      \
   arith::put_register_pair_form<ea::SRC, ea::DST>(                                               \

@@ -104,7 +104,7 @@ inline void muldiv_body() {
 }  // namespace cpu
 
 #define MULDIV_HANDLER(OP, SRC) \
-  void op_##OP##_w_##SRC##_dn() { cpu::muldiv_body<cpu::md_##OP, cpu::ea::SRC>(); dispatch_next(); }
+  VORNALI_HANDLER(op_##OP##_w_##SRC##_dn) { cpu::muldiv_body<cpu::md_##OP, cpu::ea::SRC>(); }
 #define MULDIV_REGISTER(OP, SRC) put_ea_form<ea::SRC>(md_##OP::line, 0x0E00, VORNALI_OP(op_##OP##_w_##SRC##_dn));
 
 #define MULDIV_ROWS(X) \

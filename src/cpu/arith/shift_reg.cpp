@@ -42,7 +42,7 @@ constexpr u32 size_field(char size) { return size == 'b' ? 0x00 : size == 'w' ? 
 }  // namespace cpu
 
 #define SHIFT_REG_HANDLER(OP, SZ, COUNT) \
-  void op_##OP##_##SZ##_##COUNT##_dn() { cpu::shift_reg_body<cpu::arith::OP, cpu::sz::SZ, cpu::count_##COUNT>(); dispatch_next(); }
+  VORNALI_HANDLER(op_##OP##_##SZ##_##COUNT##_dn) { cpu::shift_reg_body<cpu::arith::OP, cpu::sz::SZ, cpu::count_##COUNT>(); }
 #define SHIFT_REG_REGISTER(OP, SZ, COUNT)                                                                   \
   put_ea_form<ea::dn>(0xE000 | shift_fields<arith::OP>() | size_field(#SZ[0]) | count_##COUNT::field, 0x0E00, \
                       VORNALI_OP(op_##OP##_##SZ##_##COUNT##_dn));

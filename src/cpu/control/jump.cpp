@@ -61,30 +61,28 @@ inline void exchange_stack_pointers() {
 }  // namespace cpu
 
 #define JUMP_HANDLERS(UNUSED, MODE)                                      \
-  void op_jmp_##MODE() { cpu::jmp_body<cpu::ea::MODE>(); dispatch_next(); }               \
-  void op_jsr_##MODE() { cpu::jsr_body<cpu::ea::MODE>(); dispatch_next(); }
+  VORNALI_HANDLER(op_jmp_##MODE) { cpu::jmp_body<cpu::ea::MODE>(); }               \
+  VORNALI_HANDLER(op_jsr_##MODE) { cpu::jsr_body<cpu::ea::MODE>(); }
 VORNALI_EA_CONTROL(JUMP_HANDLERS, _)
 
-void op_rts() {
+VORNALI_HANDLER(op_rts) {
   using namespace cpu;
   if (!jump_to(pop_long())) return;
   slice_cycles_left -= 16;
-  dispatch_next();
 }
 
-void op_rtr() {
+VORNALI_HANDLER(op_rtr) {
   using namespace cpu;
   split_ccr(pop_word());
   if (!jump_to(pop_long())) return;
   slice_cycles_left -= 20;
-  dispatch_next();
 }
 
 // RTE writes the whole SR. The popped PC is installed without an oddness test. When the
 // new SR unmasks a pending level (or level 7 is pending) or sets trace, the slice ends at
 // once with the rest of the budget set aside, so that the core takes the interrupt or the
 // trace step before the next instruction.
-void op_rte() {
+VORNALI_HANDLER(op_rte) {
   using namespace cpu;
   if (privilege_violation()) return;
   split_sr(pop_word());
@@ -92,10 +90,9 @@ void op_rte() {
   if (!supervisor_word) exchange_stack_pointers();
   live_context.exec_state &= 0xFFE5;
   charge_sr_write(20);
-  dispatch_next();
 }
 
-void op_link_w_an_imm() {
+VORNALI_HANDLER(op_link_w_an_imm) {
   using namespace cpu;
   u32 &an = areg(src_reg());
   u32 &sp = areg(7);
@@ -105,11 +102,10 @@ void op_link_w_an_imm() {
   an = sp;
   sp += d;
   slice_cycles_left -= 16;
-  dispatch_next();
 }
 
 // LINK A7 pushes A7 as lowered by the push itself.
-void op_link_w_a7_imm() {
+VORNALI_HANDLER(op_link_w_a7_imm) {
   using namespace cpu;
   u32 &sp = areg(7);
   sp -= 4;
@@ -117,25 +113,22 @@ void op_link_w_a7_imm() {
   const u32 d = sext16(fetch_word());
   sp += d;
   slice_cycles_left -= 16;
-  dispatch_next();
 }
 
-void op_unlk_an() {
+VORNALI_HANDLER(op_unlk_an) {
   using namespace cpu;
   u32 &an = areg(src_reg());
   const u32 frame = an;
   areg(7) = frame + 4;
   an = read_l(frame);
   slice_cycles_left -= 12;
-  dispatch_next();
 }
 
-void op_unlk_a7() {
+VORNALI_HANDLER(op_unlk_a7) {
   using namespace cpu;
   u32 &sp = areg(7);
   sp = read_l(sp);
   slice_cycles_left -= 12;
-  dispatch_next();
 }
 
 #define JUMP_REGISTER(UNUSED, MODE)                                  \

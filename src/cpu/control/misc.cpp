@@ -72,36 +72,33 @@ inline void tas_body() {
 }  // namespace cpu
 
 #define MISC_HANDLERS(UNUSED, DST)                                     \
-  void op_nbcd_b_##DST() { cpu::nbcd_body<cpu::ea::DST>(); dispatch_next(); }           \
-  void op_tas_b_##DST() { cpu::tas_body<cpu::ea::DST>(); dispatch_next(); }
+  VORNALI_HANDLER(op_nbcd_b_##DST) { cpu::nbcd_body<cpu::ea::DST>(); }           \
+  VORNALI_HANDLER(op_tas_b_##DST) { cpu::tas_body<cpu::ea::DST>(); }
 VORNALI_EA_DATA_ALTERABLE(MISC_HANDLERS, _)
 
-void op_ext_w_dn() {
+VORNALI_HANDLER(op_ext_w_dn) {
   using namespace cpu;
   u32 &d = dreg(src_reg());
   const u32 r = sext8(d) & 0xFFFF;
   store_low<0xFFFF>(d, r);
   set_logic_flags<sz::w>(r);
   slice_cycles_left -= 4;
-  dispatch_next();
 }
 
-void op_ext_l_dn() {
+VORNALI_HANDLER(op_ext_l_dn) {
   using namespace cpu;
   u32 &d = dreg(src_reg());
   d = sext16(d);
   set_logic_flags<sz::l>(d);
   slice_cycles_left -= 4;
-  dispatch_next();
 }
 
-void op_swap_w_dn() {
+VORNALI_HANDLER(op_swap_w_dn) {
   using namespace cpu;
   u32 &d = dreg(src_reg());
   d = (d >> 16) | (d << 16);
   set_logic_flags<sz::l>(d);
   slice_cycles_left -= 4;
-  dispatch_next();
 }
 
 #define MISC_REGISTER(UNUSED, DST)                                  \

@@ -33,10 +33,10 @@ inline void movep_to_memory() {
 }  // namespace
 }  // namespace cpu
 
-void op_movep_w_disp_dn() { cpu::movep_to_register<2>(); dispatch_next(); }
-void op_movep_l_disp_dn() { cpu::movep_to_register<4>(); dispatch_next(); }
-void op_movep_w_dn_disp() { cpu::movep_to_memory<2>(); dispatch_next(); }
-void op_movep_l_dn_disp() { cpu::movep_to_memory<4>(); dispatch_next(); }
+VORNALI_HANDLER(op_movep_w_disp_dn) { cpu::movep_to_register<2>(); }
+VORNALI_HANDLER(op_movep_l_disp_dn) { cpu::movep_to_register<4>(); }
+VORNALI_HANDLER(op_movep_w_dn_disp) { cpu::movep_to_memory<2>(); }
+VORNALI_HANDLER(op_movep_l_dn_disp) { cpu::movep_to_memory<4>(); }
 
 namespace cpu {
 // 0000 xxx1 oo 001 yyy: Dx in bits 11-9, Ay in bits 2-0.

@@ -82,33 +82,31 @@ inline void move_to_sr() {
 #define LOGIC_STATUS_ROWS(X) X(ori, 0x0000) X(andi, 0x0200) X(eori, 0x0A00)
 
 #define LOGIC_STATUS_HANDLERS(OP, BASE)                                  \
-  void op_##OP##_b_imm_ccr() { cpu::logic_to_ccr<cpu::OP>(); dispatch_next(); }           \
-  void op_##OP##_w_imm_sr() { cpu::logic_to_sr<cpu::OP>(); dispatch_next(); }
+  VORNALI_HANDLER(op_##OP##_b_imm_ccr) { cpu::logic_to_ccr<cpu::OP>(); }           \
+  VORNALI_HANDLER(op_##OP##_w_imm_sr) { cpu::logic_to_sr<cpu::OP>(); }
 LOGIC_STATUS_ROWS(LOGIC_STATUS_HANDLERS)
 
 #define MOVE_FROM_SR_HANDLER(_, FORM) \
-  void op_move_w_sr_##FORM() { cpu::move_from_sr<cpu::ea::FORM>(); dispatch_next(); }
+  VORNALI_HANDLER(op_move_w_sr_##FORM) { cpu::move_from_sr<cpu::ea::FORM>(); }
 #define MOVE_TO_CCR_HANDLER(_, FORM) \
-  void op_move_w_##FORM##_ccr() { cpu::move_to_ccr<cpu::ea::FORM>(); dispatch_next(); }
+  VORNALI_HANDLER(op_move_w_##FORM##_ccr) { cpu::move_to_ccr<cpu::ea::FORM>(); }
 #define MOVE_TO_SR_HANDLER(_, FORM) \
-  void op_move_w_##FORM##_sr() { cpu::move_to_sr<cpu::ea::FORM>(); dispatch_next(); }
+  VORNALI_HANDLER(op_move_w_##FORM##_sr) { cpu::move_to_sr<cpu::ea::FORM>(); }
 VORNALI_EA_DATA_ALTERABLE(MOVE_FROM_SR_HANDLER, _)
 VORNALI_EA_DATA(MOVE_TO_CCR_HANDLER, _)
 VORNALI_EA_DATA(MOVE_TO_SR_HANDLER, _)
 
 // MOVE An,USP and MOVE USP,An: in supervisor mode the inactive stack pointer is the USP.
-void op_move_l_an_usp() {
+VORNALI_HANDLER(op_move_l_an_usp) {
   if (cpu::privilege_violation()) return;
   live_context.regs[reg_inactive_sp] = cpu::areg(cpu::src_reg());
   slice_cycles_left -= 4;
-  dispatch_next();
 }
 
-void op_move_l_usp_an() {
+VORNALI_HANDLER(op_move_l_usp_an) {
   if (cpu::privilege_violation()) return;
   cpu::areg(cpu::src_reg()) = live_context.regs[reg_inactive_sp];
   slice_cycles_left -= 4;
-  dispatch_next();
 }
 
 // xxxx 0000 0011 1100 to CCR, xxxx 0000 0111 1100 to SR.
