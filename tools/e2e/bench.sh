@@ -121,7 +121,7 @@ run display "machine: headless-run on the display benchmark, $frames frames, eve
 line() {
   local label=$1 unit=$2 target=$4
   read -r m lo hi spread <<<"$3"
-  printf '%-30s %9s %-20s (%s to %s, spread %s %%)  %s\n' "$label" "$m" "$unit" "$lo" "$hi" "$spread" "$target"
+  printf '%-30s %9s %-20s (%s to %s, spread %s %%)%s\n' "$label" "$m" "$unit" "$lo" "$hi" "$spread" "${target:+  $target}"
 }
 speed_pattern="speed:"
 cpu_pattern="speed:.* per second, "
@@ -141,20 +141,23 @@ for bench in "demo:demonstration disk" "display:display benchmark"; do
     "$(verdict "$mem_high" lt 24576)"
 done
 
+# rows SOURCE CPU_UNIT SPEED_UNIT MEMORY_UNIT: a line for each figure, the stats of what
+# `SOURCE NAME PATTERN` gives (one number a run).
+rows() {
+  local source=$1
+  line "processor (bench.s)" "$2" "$("$source" cpu "$cpu_pattern" | stats)" ""
+  for bench in "demo:demonstration disk" "display:display benchmark"; do
+    name=${bench%%:*}
+    line "machine, ${bench#*:}" "$3" "$("$source" "$name" "$speed_pattern" | stats)" ""
+    line "" "$4" "$("$source" "$name" "$memory_pattern" | stats)" ""
+  done
+}
+other_figures() { figures "$1" "$2" other; }
+
 if [ -n "$other" ]; then
   echo
   echo "== against $other: the median ratio of $runs pairs of runs, $build over $other"
-  line "processor (bench.s)" "x the speed" "$(ratios cpu "$cpu_pattern" | stats)" ""
-  for bench in "demo:demonstration disk" "display:display benchmark"; do
-    name=${bench%%:*}
-    line "machine, ${bench#*:}" "x the speed" "$(ratios "$name" "$speed_pattern" | stats)" ""
-    line "" "x the peak memory" "$(ratios "$name" "$memory_pattern" | stats)" ""
-  done
+  rows ratios "x the speed" "x the speed" "x the peak memory"
   echo "== $other alone"
-  line "processor (bench.s)" "x a 7.09 MHz 68000" "$(figures cpu "$cpu_pattern" other | stats)" ""
-  for bench in "demo:demonstration disk" "display:display benchmark"; do
-    name=${bench%%:*}
-    line "machine, ${bench#*:}" "x real time" "$(figures "$name" "$speed_pattern" other | stats)" ""
-    line "" "KB peak resident" "$(figures "$name" "$memory_pattern" other | stats)" ""
-  done
+  rows other_figures "x a 7.09 MHz 68000" "x real time" "KB peak resident"
 fi
