@@ -50,9 +50,12 @@ void push_exception_frame(int vector) {
   const u32 old_sr = core_get_register(reg_sr);
   const u32 sp = c.regs[reg_a7];
   u32 top = sp;
+  // Every exception entry clears T; from user mode it also sets S and moves to the
+  // supervisor stack.
+  trace_word = 0;
+  c.sr = static_cast<u16>(old_sr & 0x7FFF);
   if (!(old_sr & 0x2000)) {
     supervisor_word = 0x2000;
-    trace_word = 0;
     c.sr = static_cast<u16>((old_sr & 0x07FF) | 0x2000);
     top = c.regs[reg_inactive_sp];
     c.regs[reg_inactive_sp] = sp;

@@ -26,8 +26,14 @@ namespace {
 
 constexpr u32 chip_only_step = 2048;
 constexpr u32 chip_only_limit = 1025;
-// Clears es_stopped, es_trace_taken and es_trace_pending when parked levels are delivered.
-constexpr u16 delivery_state_mask = 0xFF67;
+// Parked levels delivered after a slice: the trace bits go, and a processor stopped by STOP
+// wakes when a delivered level is above its mask.
+void deliver_parked_levels(u8 kept_levels) {
+  live_context.pending_levels = static_cast<u8>(kept_levels | deferred_irq_levels);
+  live_context.exec_state &= static_cast<u16>(~(es_trace_pending | es_trace_taken));
+  wake_for_unmasked_level(deferred_irq_levels);
+  deferred_irq_levels = 0;
+}
 
 // Every armed slot due exactly now fires, in slot order. A handler that arms a later
 // slot for this same moment has it fire in this pass.
@@ -38,11 +44,9 @@ void fire_due_slots() {
   }
 }
 
+// The parked set replaces the pending one.
 void deliver_parked_levels_after_slice() {
-  if (!deferred_irq_levels) return;
-  live_context.pending_levels = static_cast<u8>(deferred_irq_levels);
-  deferred_irq_levels = 0;
-  live_context.exec_state &= delivery_state_mask;
+  if (deferred_irq_levels) deliver_parked_levels(0);
 }
 
 void set_level_vectors(cpu_context &c) {
@@ -112,11 +116,8 @@ int service_cpu_requests(s32 budget) {
     }
     if (cpu_service_flags & service_copper) copper_catch_up();
   }
-  if (deferred_irq_levels) {
-    live_context.pending_levels = static_cast<u8>((live_context.pending_levels & 1) | deferred_irq_levels);
-    deferred_irq_levels = 0;
-    live_context.exec_state &= delivery_state_mask;
-  }
+  // Bit 0 of the pending set stays beside the parked levels.
+  if (deferred_irq_levels) deliver_parked_levels(live_context.pending_levels & 1);
   if (cpu_service_flags & service_leave_slice) {
     cpu_service_flags &= ~service_leave_slice;
     return 1;

@@ -100,7 +100,7 @@ int core_raise_interrupt(int level, int vector_code) {
   if (vector_code < -2 || vector_code > 255) return -2;
   c.pending_levels |= static_cast<u8>(1u << level);
   c.level_vectors[level - 1] = static_cast<u8>(vector_code == -2 ? 24 : vector_code == -1 ? 24 + level : vector_code);
-  if ((c.exec_state & es_stopped) && (level == 7 || level > ((c.sr >> 8) & 7))) c.exec_state &= ~es_stopped;
+  wake_for_unmasked_level(1u << level);
   return 0;
 }
 

@@ -7,7 +7,12 @@ struct memory_bank;
 
 using bank_read_fn = u32 (*)(u32 address);
 using bank_write_fn = void (*)(u32 address, u32 value);
-using opcode_handler = void (*)();
+// An instruction handler. It is entered with the opcode word, the host location of the word
+// after it and the slice's counter, which it stores into current_opcode, pc_ptr and
+// slice_cycles_left before anything else (see VORNALI_HANDLER): the arguments carry them in
+// host registers from one handler to the next, where a load would wait for the store the
+// handler before has just made.
+using opcode_handler = void (*)(u32 opcode, uintptr_t next_pc, s32 cycles_left);
 using exception_hook = void (*)(int vector);
 using iack_hook_fn = void (*)(int level);
 
@@ -77,6 +82,10 @@ extern uintptr_t pc_ptr;   // host location of the next instruction word
 extern uintptr_t pc_base;  // core_fetch_table entry of the PC's page; PC = pc_ptr - pc_base
 extern s32 slice_cycles_left;
 extern s32 cycles_set_aside;
+// Each handler enters the next instruction's handler itself while slice_cycles_left is above
+// this floor (see dispatch_next); outside core_execute it is at its highest, so a handler run
+// on its own runs alone.
+extern s32 dispatch_floor;
 
 // The status register while the core runs.
 extern u32 trace_word;       // 0x8000 or 0
@@ -132,6 +141,9 @@ void clear_unmapped_bank();
 
 // Dispatch, exceptions and interrupts.
 int core_execute(s32 budget);
+// Runs the one instruction at pc_ptr, as the dispatch loop would, inside a slice that the
+// caller has set up (flag words, pc_ptr, slice_cycles_left, es_running); for tests and tools.
+void core_execute_instruction();
 void core_init();
 void init_cpu();
 int core_reset();
@@ -145,20 +157,68 @@ void build_opcode_table();
 
 // --- Inline helpers shared by the core and the instruction handlers ---
 
-inline u32 current_pc() { return static_cast<u32>(pc_ptr - pc_base); }
+// For the helpers on every handler's hot path: the compiler's own inlining limits give up on
+// them in the larger handlers, which then call out of line for every memory access.
+#if defined(__GNUC__)
+#define VORNALI_ALWAYS_INLINE inline __attribute__((always_inline))
+#else
+#define VORNALI_ALWAYS_INLINE inline
+#endif
 
-inline void rebase_pc(u32 target) {
+VORNALI_ALWAYS_INLINE u32 current_pc() { return static_cast<u32>(pc_ptr - pc_base); }
+
+VORNALI_ALWAYS_INLINE void rebase_pc(u32 target) {
   pc_base = core_fetch_table[(target >> 16) & 0xFF];
   pc_ptr = pc_base + (target & 0xFFFFFF);
 }
 
 // Instruction words are read as host halfwords. An odd PC (from a vector or a register
 // write) is read at the even address below it, so the host never makes a misaligned access.
-inline u32 fetch_word() {
-  u32 w = *reinterpret_cast<const u16 *>(pc_ptr & ~static_cast<uintptr_t>(1));
+VORNALI_ALWAYS_INLINE u32 instruction_word_at(uintptr_t host) {
+  return *reinterpret_cast<const u16 *>(host & ~static_cast<uintptr_t>(1));
+}
+
+VORNALI_ALWAYS_INLINE u32 fetch_word() {
+  const u32 w = instruction_word_at(pc_ptr);
   pc_ptr += 2;
   return w;
 }
+
+VORNALI_ALWAYS_INLINE void enter_handler(u32 opcode, uintptr_t next_pc, s32 cycles_left) {
+  current_opcode = opcode;
+  pc_ptr = next_pc;
+  slice_cycles_left = cycles_left;
+}
+
+// Enters the handler of the instruction word at pc_ptr.
+VORNALI_ALWAYS_INLINE void run_handler_at_pc() {
+  const uintptr_t pc = pc_ptr;
+  const u32 word = instruction_word_at(pc);
+  opcode_table[word](word, pc + 2, slice_cycles_left);
+}
+
+// The end of every instruction handler: while the slice's counter is above dispatch_floor,
+// the next instruction's handler is entered from here, so each handler has a jump to the
+// next of its own, and the opcode, the PC and the counter go on in host registers. An
+// optimising build makes the call a jump. Where it stays a call, the chain nests one frame
+// per instruction, but no deeper than core_execute allows: it keeps the floor at most
+// chain_cycles below the counter, so the chain unwinds to its loop, which goes on with the
+// slice, after a few hundred instructions at most. The loop alone decides when the slice
+// ends; this is only the shortcut to the next instruction.
+VORNALI_ALWAYS_INLINE void dispatch_next() {
+  if (slice_cycles_left > dispatch_floor) run_handler_at_pc();
+}
+
+// Defines the instruction handler `name`; the braces that follow are its body, an
+// always-inlined function of its own, so that a return from it still ends in dispatch_next.
+#define VORNALI_HANDLER(name)                                   \
+  static VORNALI_ALWAYS_INLINE void name##_body();              \
+  void name(u32 opcode, uintptr_t next_pc, s32 cycles_left) {   \
+    enter_handler(opcode, next_pc, cycles_left);                \
+    name##_body();                                              \
+    dispatch_next();                                            \
+  }                                                             \
+  static VORNALI_ALWAYS_INLINE void name##_body()
 
 inline u16 build_sr() {
   return static_cast<u16>((int_mask_word << 8) | supervisor_word | trace_word | ((extend_word >> 4) & 0x10) |
@@ -185,4 +245,13 @@ inline void split_sr(u32 sr) {
 inline int highest_level(u32 levels) {
   levels &= 0xFE;
   return levels ? 31 - __builtin_clz(levels) : 0;
+}
+
+// A processor stopped by STOP wakes for a level of the set that is 7 or above the mask in
+// the context's SR (between slices that is the SR STOP set); a masked level leaves it
+// stopped.
+inline void wake_for_unmasked_level(u32 levels) {
+  const int level = highest_level(levels);
+  if (level == 7 || level > static_cast<int>((live_context.sr >> 8) & 7))
+    live_context.exec_state &= static_cast<u16>(~es_stopped);
 }

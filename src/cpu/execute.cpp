@@ -20,12 +20,22 @@ const s32 exception_cycles[256] = {
 
 namespace {
 
+// Vectors 2, 3, 4, 8, 10 and 11: the exceptions that cut their instruction short.
+constexpr u32 aborting_vectors = 0xD1C;
+
+// The longest run of cycles that handlers chain through before returning here: at 4 cycles
+// or more an instruction, at most 256 nested handlers where the chain is made of calls.
+constexpr s32 chain_cycles = 1024;
+constexpr s32 no_chain = 0x7FFFFFFF;
+
+// Runs instructions until the counter is no longer above 0, at least one. Each chain starts
+// here and runs on through the handlers themselves while the counter is above the floor.
 inline void dispatch_loop() {
   do {
-    const u32 word = fetch_word();
-    current_opcode = word;
-    opcode_table[word]();
+    dispatch_floor = slice_cycles_left > chain_cycles ? slice_cycles_left - chain_cycles : 0;
+    run_handler_at_pc();
   } while (slice_cycles_left > 0);
+  dispatch_floor = no_chain;
 }
 
 // Takes the highest pending level when it is 7 or above the mask; a masked highest level
@@ -42,6 +52,8 @@ bool accept_interrupt() {
 }
 
 }  // namespace
+
+s32 dispatch_floor = no_chain;
 
 int core_execute(s32 budget) {
   cpu_context &c = live_context;
@@ -88,6 +100,13 @@ int core_execute(s32 budget) {
   c.pc = current_pc();
   c.exec_state &= static_cast<u16>(~es_running);
   return 0;
+}
+
+void core_execute_instruction() {
+  const s32 floor = dispatch_floor;
+  dispatch_floor = no_chain;
+  run_handler_at_pc();
+  dispatch_floor = floor;
 }
 
 void core_init() {
@@ -142,6 +161,12 @@ void core_take_exception(int vector) {
   cpu::write_w(sp, sr);
   rebase_pc(((hi << 16) | lo) & 0xFFFFFF);
   supervisor_word = 0x2000;
+  // The handler runs untraced. An instruction that raised an exception of its own (TRAP,
+  // TRAPV, CHK, zero divide) has completed, so a trace it had pending is still taken, before
+  // the handler's first instruction and with the handler's address stacked; one that was cut
+  // short (bus or address error, illegal or privileged word, line A or F) is not traced.
+  trace_word = 0;
+  if (vector < 12 && ((aborting_vectors >> vector) & 1)) c.exec_state &= static_cast<u16>(~es_trace_pending);
 }
 
 void core_address_error(int vector, u16 instruction_word, u32 access_address, u16 status_word) {

@@ -11,7 +11,7 @@ namespace cpu {
 
 // --- Memory access through the core tables (24-bit addresses) ---
 
-inline u32 read_b(u32 a) {
+VORNALI_ALWAYS_INLINE u32 read_b(u32 a) {
   a &= 0xFFFFFF;
   const core_bank_entry &e = core_read_byte_table[a >> 16];
   if (e.read) return e.read(a) & 0xFF;
@@ -20,19 +20,19 @@ inline u32 read_b(u32 a) {
 
 // A direct word access at an odd address uses the even host halfword below it; bank
 // routines still receive the address as given.
-inline u32 read_w(u32 a) {
+VORNALI_ALWAYS_INLINE u32 read_w(u32 a) {
   a &= 0xFFFFFF;
   const core_bank_entry &e = core_read_word_table[a >> 16];
   if (e.read) return e.read(a) & 0xFFFF;
   return *reinterpret_cast<const u16 *>(e.base + (a & ~1u));
 }
 
-inline u32 read_l(u32 a) {
+VORNALI_ALWAYS_INLINE u32 read_l(u32 a) {
   u32 hi = read_w(a);
   return (hi << 16) | read_w(a + 2);
 }
 
-inline void write_b(u32 a, u32 v) {
+VORNALI_ALWAYS_INLINE void write_b(u32 a, u32 v) {
   a &= 0xFFFFFF;
   const core_bank_entry &e = core_write_byte_table[a >> 16];
   if (e.write)
@@ -41,7 +41,7 @@ inline void write_b(u32 a, u32 v) {
     *reinterpret_cast<u8 *>(e.base + (a ^ 1)) = static_cast<u8>(v);
 }
 
-inline void write_w(u32 a, u32 v) {
+VORNALI_ALWAYS_INLINE void write_w(u32 a, u32 v) {
   a &= 0xFFFFFF;
   const core_bank_entry &e = core_write_word_table[a >> 16];
   if (e.write)
@@ -51,12 +51,20 @@ inline void write_w(u32 a, u32 v) {
 }
 
 // High word first, also for pushes and -(An) destinations.
-inline void write_l(u32 a, u32 v) {
+VORNALI_ALWAYS_INLINE void write_l(u32 a, u32 v) {
   write_w(a, v >> 16);
   write_w(a + 2, v & 0xFFFF);
 }
 
 // --- Registers ---
+
+// Makes v opaque to the optimiser, which could otherwise turn the full-width store of a
+// merged register value back into a byte or word store.
+inline void keep_whole(u32 &v) {
+#if defined(__GNUC__)
+  __asm__("" : "+r"(v));
+#endif
+}
 
 inline u32 &dreg(unsigned n) { return live_context.regs[n]; }
 inline u32 &areg(unsigned n) { return live_context.regs[8 + n]; }
@@ -69,11 +77,25 @@ inline u32 sext16(u32 v) { return static_cast<u32>(static_cast<s32>(static_cast<
 
 // The brief extension word of (d8,An,Xn) and (d8,PC,Xn): bits 15-12 pick the index
 // register, bit 11 its width; bits 10-8 are ignored (no scaling).
-inline u32 brief_index(u32 base) {
+VORNALI_ALWAYS_INLINE u32 brief_index(u32 base) {
   u32 w = fetch_word();
   u32 x = live_context.regs[w >> 12];
   if (!(w & 0x800)) x = sext16(x);
   return base + sext8(w) + x;
+}
+
+// A byte or word result stored into a data register: merged with the register's other bits
+// and stored whole. A byte or word store followed by the next instruction's 32-bit read of
+// the same register would stall the host's store forwarding.
+template <u32 Mask>
+inline void store_low(u32 &d, u32 v) {
+  if constexpr (Mask == 0xFFFFFFFF) {
+    d = v;
+  } else {
+    u32 merged = (d & ~Mask) | (v & Mask);
+    keep_whole(merged);
+    d = merged;
+  }
 }
 
 // --- Operand sizes ---
@@ -85,9 +107,9 @@ struct b {
   static constexpr u32 mask = 0xFF;
   static constexpr u32 sign = 0x80;
   static constexpr unsigned flag_shift = 0;  // negative_word and overflow_word := value >> flag_shift
-  static u32 read(u32 a) { return read_b(a); }
-  static void write(u32 a, u32 v) { write_b(a, v); }
-  static u32 imm() { return fetch_word() & 0xFF; }
+  static VORNALI_ALWAYS_INLINE u32 read(u32 a) { return read_b(a); }
+  static VORNALI_ALWAYS_INLINE void write(u32 a, u32 v) { write_b(a, v); }
+  static VORNALI_ALWAYS_INLINE u32 imm() { return fetch_word() & 0xFF; }
 };
 struct w {
   static constexpr const char *token = "w";
@@ -95,9 +117,9 @@ struct w {
   static constexpr u32 mask = 0xFFFF;
   static constexpr u32 sign = 0x8000;
   static constexpr unsigned flag_shift = 8;
-  static u32 read(u32 a) { return read_w(a); }
-  static void write(u32 a, u32 v) { write_w(a, v); }
-  static u32 imm() { return fetch_word(); }
+  static VORNALI_ALWAYS_INLINE u32 read(u32 a) { return read_w(a); }
+  static VORNALI_ALWAYS_INLINE void write(u32 a, u32 v) { write_w(a, v); }
+  static VORNALI_ALWAYS_INLINE u32 imm() { return fetch_word(); }
 };
 struct l {
   static constexpr const char *token = "l";
@@ -105,9 +127,9 @@ struct l {
   static constexpr u32 mask = 0xFFFFFFFF;
   static constexpr u32 sign = 0x80000000;
   static constexpr unsigned flag_shift = 24;
-  static u32 read(u32 a) { return read_l(a); }
-  static void write(u32 a, u32 v) { write_l(a, v); }
-  static u32 imm() {
+  static VORNALI_ALWAYS_INLINE u32 read(u32 a) { return read_l(a); }
+  static VORNALI_ALWAYS_INLINE void write(u32 a, u32 v) { write_l(a, v); }
+  static VORNALI_ALWAYS_INLINE u32 imm() {
     u32 hi = fetch_word();
     return (hi << 16) | fetch_word();
   }
@@ -134,7 +156,7 @@ struct memory_token {
   static constexpr bool is_areg = false;
   static constexpr bool is_imm = false;
   template <class S>
-  static u32 read(unsigned r) {
+  static VORNALI_ALWAYS_INLINE u32 read(unsigned r) {
     return S::read(Self::template addr<S>(r));
   }
 };
@@ -150,13 +172,12 @@ struct dn : times<0, 0> {
   static constexpr unsigned mode = 0, reg_first = 0, reg_last = 7;
   static constexpr bool is_memory = false, is_dreg = true, is_areg = false, is_imm = false;
   template <class S>
-  static u32 read(unsigned r) {
+  static VORNALI_ALWAYS_INLINE u32 read(unsigned r) {
     return dreg(r) & S::mask;
   }
   template <class S>
-  static void write(unsigned r, u32 v) {
-    u32 &d = dreg(r);
-    d = (d & ~S::mask) | (v & S::mask);
+  static VORNALI_ALWAYS_INLINE void write(unsigned r, u32 v) {
+    store_low<S::mask>(dreg(r), v);
   }
 };
 
@@ -165,12 +186,12 @@ struct an : times<0, 0> {
   static constexpr unsigned mode = 1, reg_first = 0, reg_last = 7;
   static constexpr bool is_memory = false, is_dreg = false, is_areg = true, is_imm = false;
   template <class S>
-  static u32 read(unsigned r) {
+  static VORNALI_ALWAYS_INLINE u32 read(unsigned r) {
     return areg(r) & S::mask;
   }
   // Address registers are written whole; callers sign-extend word sources first.
   template <class S>
-  static void write(unsigned r, u32 v) {
+  static VORNALI_ALWAYS_INLINE void write(unsigned r, u32 v) {
     areg(r) = v;
   }
 };
@@ -179,7 +200,7 @@ struct ind : memory_token<ind>, times<4, 8> {
   static constexpr const char *token = "ind";
   static constexpr unsigned mode = 2, reg_first = 0, reg_last = 7;
   template <class S>
-  static u32 addr(unsigned r) {
+  static VORNALI_ALWAYS_INLINE u32 addr(unsigned r) {
     return areg(r);
   }
 };
@@ -188,7 +209,7 @@ struct postinc : memory_token<postinc>, times<4, 8> {
   static constexpr const char *token = "postinc";
   static constexpr unsigned mode = 3, reg_first = 0, reg_last = 6;
   template <class S>
-  static u32 addr(unsigned r) {
+  static VORNALI_ALWAYS_INLINE u32 addr(unsigned r) {
     u32 &a = areg(r);
     u32 x = a;
     a = x + S::bytes;
@@ -201,7 +222,7 @@ struct postinc7 : memory_token<postinc7>, times<4, 8> {
   static constexpr const char *token = "postinc7";
   static constexpr unsigned mode = 3, reg_first = 7, reg_last = 7;
   template <class S>
-  static u32 addr(unsigned) {
+  static VORNALI_ALWAYS_INLINE u32 addr(unsigned) {
     u32 &a = areg(7);
     u32 x = a;
     a = x + (S::bytes == 1 ? 2 : S::bytes);
@@ -213,7 +234,7 @@ struct predec : memory_token<predec>, times<6, 10> {
   static constexpr const char *token = "predec";
   static constexpr unsigned mode = 4, reg_first = 0, reg_last = 6;
   template <class S>
-  static u32 addr(unsigned r) {
+  static VORNALI_ALWAYS_INLINE u32 addr(unsigned r) {
     u32 &a = areg(r);
     a -= S::bytes;
     return a;
@@ -224,7 +245,7 @@ struct predec7 : memory_token<predec7>, times<6, 10> {
   static constexpr const char *token = "predec7";
   static constexpr unsigned mode = 4, reg_first = 7, reg_last = 7;
   template <class S>
-  static u32 addr(unsigned) {
+  static VORNALI_ALWAYS_INLINE u32 addr(unsigned) {
     u32 &a = areg(7);
     a -= (S::bytes == 1 ? 2 : S::bytes);
     return a;
@@ -235,7 +256,7 @@ struct disp : memory_token<disp>, times<8, 12> {
   static constexpr const char *token = "disp";
   static constexpr unsigned mode = 5, reg_first = 0, reg_last = 7;
   template <class S>
-  static u32 addr(unsigned r) {
+  static VORNALI_ALWAYS_INLINE u32 addr(unsigned r) {
     u32 base = areg(r);
     return base + sext16(fetch_word());
   }
@@ -245,7 +266,7 @@ struct index : memory_token<index>, times<10, 14> {
   static constexpr const char *token = "index";
   static constexpr unsigned mode = 6, reg_first = 0, reg_last = 7;
   template <class S>
-  static u32 addr(unsigned r) {
+  static VORNALI_ALWAYS_INLINE u32 addr(unsigned r) {
     return brief_index(areg(r));
   }
 };
@@ -254,7 +275,7 @@ struct absw : memory_token<absw>, times<8, 12> {
   static constexpr const char *token = "absw";
   static constexpr unsigned mode = 7, reg_first = 0, reg_last = 0;
   template <class S>
-  static u32 addr(unsigned) {
+  static VORNALI_ALWAYS_INLINE u32 addr(unsigned) {
     return sext16(fetch_word());
   }
 };
@@ -263,7 +284,7 @@ struct absl : memory_token<absl>, times<12, 16> {
   static constexpr const char *token = "absl";
   static constexpr unsigned mode = 7, reg_first = 1, reg_last = 1;
   template <class S>
-  static u32 addr(unsigned) {
+  static VORNALI_ALWAYS_INLINE u32 addr(unsigned) {
     u32 hi = fetch_word();
     return (hi << 16) | fetch_word();
   }
@@ -273,7 +294,7 @@ struct pcdisp : memory_token<pcdisp>, times<8, 12> {
   static constexpr const char *token = "pcdisp";
   static constexpr unsigned mode = 7, reg_first = 2, reg_last = 2;
   template <class S>
-  static u32 addr(unsigned) {
+  static VORNALI_ALWAYS_INLINE u32 addr(unsigned) {
     u32 pc = current_pc();
     return pc + sext16(fetch_word());
   }
@@ -283,7 +304,7 @@ struct pcindex : memory_token<pcindex>, times<10, 14> {
   static constexpr const char *token = "pcindex";
   static constexpr unsigned mode = 7, reg_first = 3, reg_last = 3;
   template <class S>
-  static u32 addr(unsigned) {
+  static VORNALI_ALWAYS_INLINE u32 addr(unsigned) {
     return brief_index(current_pc());
   }
 };
@@ -293,7 +314,7 @@ struct imm : times<4, 8> {
   static constexpr unsigned mode = 7, reg_first = 4, reg_last = 4;
   static constexpr bool is_memory = false, is_dreg = false, is_areg = false, is_imm = true;
   template <class S>
-  static u32 read(unsigned) {
+  static VORNALI_ALWAYS_INLINE u32 read(unsigned) {
     return S::imm();
   }
 };

@@ -10,7 +10,7 @@
 opcode_handler opcode_table[65536];
 u32 opcode_table_built = 0;
 
-void op_illegal();
+void op_illegal(u32 opcode, uintptr_t next_pc, s32 cycles_left);
 
 namespace cpu {
 namespace {

@@ -90,4 +90,23 @@ TEST(ChipsetPrograms, SerialPortSendsAtOnceAndRequestsTbeAfterEachByte) {
   EXPECT_EQ(chip_long(0x110), 1u) << "the TBE interrupt of the last byte";
 }
 
+TEST(ChipsetPrograms, ClearingTheMasterEnableTakesBackAParkedLevel) {
+  harness::run_result r{};
+  ASSERT_TRUE(run_program("chipset_intena_off", 5, &r));
+  EXPECT_TRUE(r.program_left);
+  EXPECT_EQ(chip_word(0x10A), 0x5A5A);
+  EXPECT_EQ(chip_long(0x104), 0u) << "an interrupt came after INTENA's master bit was cleared";
+}
+
+TEST(ChipsetPrograms, RequestingAParkedLevelAgainDoesNotHoldTheSliceOpen) {
+  harness::run_result r{};
+  ASSERT_TRUE(run_program("chipset_soft_wait", 5, &r));
+  EXPECT_TRUE(r.program_left);
+  EXPECT_EQ(r.frames, 0u);
+  EXPECT_EQ(chip_long(0x100), 1u);
+  // The first request cuts the slice to 24 cycles: the handler comes within two rounds.
+  const u32 rounds_left = chip_long(0x104) & 0xFFFF;
+  EXPECT_TRUE(rounds_left >= 0x7FFD && rounds_left <= 0x7FFF) << "rounds left: " << std::hex << rounds_left;
+}
+
 }  // namespace

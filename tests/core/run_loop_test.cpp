@@ -152,25 +152,29 @@ TEST_F(ServiceCpuRequests, ParkedLevelsJoinThePendingSetAndTheLeaveBitIsTakenOnc
     u32 deferred;
     u8 pending;
     u16 state;
+    u16 sr;
     int result;
     u32 flags_after;
     u8 pending_after;
     u16 state_after;
   };
   const row rows[] = {
-      {0x10, 0, 0x04, 0x98, 1, 0, 0x04, 0x98},
-      {0x00, 0, 0x04, 0x98, 0, 0, 0x04, 0x98},
-      // Bit 0 of the old set stays, the rest is replaced by the parked levels; the stopped
-      // and trace bits are cleared.
-      {0x00, 0x20, 0x05, 0xD9, 0, 0, 0x21, 0x41},
-      {0x10, 0x08, 0x02, 0x80, 1, 0, 0x08, 0x00},
-      {0x1000, 0, 0, 0, 0, 0x1000, 0, 0},
+      {0x10, 0, 0x04, 0x98, 0x2000, 1, 0, 0x04, 0x98},
+      {0x00, 0, 0x04, 0x98, 0x2000, 0, 0, 0x04, 0x98},
+      // Bit 0 of the old set stays, the rest is replaced by the parked levels; the trace bits
+      // are cleared, and the stopped bit when a parked level is above the mask.
+      {0x00, 0x20, 0x05, 0xD9, 0x2000, 0, 0, 0x21, 0x41},
+      {0x10, 0x08, 0x02, 0x80, 0x2000, 1, 0, 0x08, 0x00},
+      {0x00, 0x08, 0x00, 0x98, 0x2700, 0, 0, 0x08, 0x80},  // STOP #$2700 ran after the parking
+      {0x00, 0x18, 0x00, 0x80, 0x2300, 0, 0, 0x18, 0x00},
+      {0x1000, 0, 0, 0, 0x2000, 0, 0x1000, 0, 0},
   };
   for (const row &r : rows) {
     cpu_service_flags = r.flags;
     deferred_irq_levels = r.deferred;
     live_context.pending_levels = r.pending;
     live_context.exec_state = r.state;
+    live_context.sr = r.sr;
     EXPECT_EQ(service_cpu_requests(0), r.result) << std::hex << r.flags << " " << r.deferred;
     EXPECT_EQ(cpu_service_flags, r.flags_after);
     EXPECT_EQ(deferred_irq_levels, 0u);

@@ -402,7 +402,7 @@ TEST_F(Arith, MultiplyAndDivideChargeTheFixedCountOfTheirOutcomeAndSourceForm) {
       {"DIVU by zero", 0x82C0, 0x12345678, 0, 38 + 10, 0x12345678, false, true},
       {"DIVS -100000/7", 0x83C0, static_cast<u32>(-100000), 7, 108, (0xFFFBu << 16) | 0xC833, false, false},
       {"DIVS overflow", 0x83C0, 0x8000, 1, 80, 0x8000, true, false},
-      {"DIVS 0x80000000/-1", 0x83C0, 0x80000000, 0xFFFF, 50, 0, false, false},
+      {"DIVS 0x80000000/-1", 0x83C0, 0x80000000, 0xFFFF, 80, 0x80000000, true, false},
       {"DIVS by zero", 0x83C0, 0x12345678, 0, 38 + 10, 0x12345678, false, true},
   };
   for (const source_form &f : forms) {
@@ -425,6 +425,39 @@ TEST_F(Arith, MultiplyAndDivideChargeTheFixedCountOfTheirOutcomeAndSourceForm) {
       EXPECT_EQ((ccr() & sr_v) != 0, o.v) << what;
       EXPECT_EQ(live_context.pc, o.zero_divide ? 0x6000u : code + 2 * words.size()) << what;
     }
+  }
+}
+
+// --- Signed division at the edges of the quotient's range ---
+
+TEST_F(Arith, DivsQuotientOutsideSixteenBitsIsAnOverflow) {
+  struct divs_case {
+    u32 dividend;
+    u16 divisor;
+    bool overflow;
+    u32 result;  // D1 afterwards
+    u16 ccr;     // from Z, C and X set before
+    u32 cycles;
+  };
+  constexpr u16 before = sr_z | sr_c | sr_x;
+  const divs_case cases[] = {
+      {0x80000000, 0xFFFF, true, 0x80000000, before | sr_v, 80},  // +2^31 does not fit either
+      {0x7FFF8000, 0xFFFF, true, 0x7FFF8000, before | sr_v, 80},
+      {0xFFFF8000, 0xFFFF, true, 0xFFFF8000, before | sr_v, 80},  // +32768
+      {0x80000000, 0x0001, true, 0x80000000, before | sr_v, 80},
+      {0x00008000, 0x0001, true, 0x00008000, before | sr_v, 80},
+      {0xFFFF8000, 0x0001, false, 0x00008000, sr_x | sr_n, 108},  // -32768 fits
+      {0x00007FFF, 0x0001, false, 0x00007FFF, sr_x, 108},
+      {0x00008000, 0xFFFF, false, 0x00008000, sr_x | sr_n, 108},  // -32768 again
+  };
+  for (const auto &k : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << k.dividend << " / " << k.divisor);
+    d(1) = k.dividend;
+    d(2) = 0xABCD0000u | k.divisor;
+    set_ccr(before);
+    EXPECT_EQ(run({0x83C2}), k.cycles);  // DIVS.W D2,D1
+    EXPECT_EQ(d(1), k.result);
+    EXPECT_EQ(ccr(), k.ccr);
   }
 }
 

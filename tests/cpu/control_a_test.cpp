@@ -14,8 +14,6 @@
 #include "cpu/optable.h"
 #include "support/flat_ram.h"
 
-void op_rte();
-
 namespace {
 
 // The flat RAM holds code and stacks; a second host buffer backs one page, and one page
@@ -323,7 +321,8 @@ TEST_F(ControlA, RteEndsTheSliceWithTheRestSetAsideWhenItUnmasksALevelOrSetsTrac
   for (const rte_case &k : cases) {
     SetUp();
     split_sr(0x2700);
-    rebase_pc(code_at + 2);
+    put_words(code_at, {0x4E73});
+    rebase_pc(code_at);
     live_context.regs[a7] = 0x7FFA;
     rig::poke_w(0x7FFA, k.popped_sr);
     rig::poke_l(0x7FFC, 0x3000);
@@ -331,7 +330,7 @@ TEST_F(ControlA, RteEndsTheSliceWithTheRestSetAsideWhenItUnmasksALevelOrSetsTrac
     live_context.exec_state = es_running | es_address_error | es_trace_pending | es_trace_taken;
     slice_cycles_left = 100;
     cycles_set_aside = 0;
-    op_rte();
+    core_execute_instruction();
     EXPECT_EQ(build_sr(), k.popped_sr) << std::hex << k.popped_sr;
     EXPECT_EQ(current_pc(), 0x3000u);
     EXPECT_EQ(live_context.regs[a7], 0x8000u);

@@ -108,8 +108,7 @@ class ControlB : public FlatRamProcessor {
     live_context.exec_state |= es_running;
     slice_cycles_left = budget;
     cycles_set_aside = 0;
-    current_opcode = fetch_word();
-    opcode_table[current_opcode]();
+    core_execute_instruction();
     live_context.exec_state &= static_cast<u16>(~es_running);
     return budget - slice_cycles_left;
   }
@@ -231,6 +230,47 @@ TEST_F(ControlB, StatusWriteWithNothingDueRunsOnInTheSameSlice) {
   EXPECT_EQ(live_context.pending_levels, 0x08);
 }
 
+struct short_budget_case {
+  const char *what;
+  std::vector<u16> program;
+  s32 budget;
+  u8 pending;
+  u32 counted;
+  u32 pc_after;
+};
+
+// An SR write that ends the slice with less budget left than its own charge: the overshoot
+// counts as executed, as for every other instruction, and the interrupt it unmasked is taken
+// at the next slice start.
+TEST_F(ControlB, StatusWriteOvershootingTheSliceCountsItsWholeCharge) {
+  constexpr u32 level3_handler = 0x10000 + 27 * 0x100;
+  const short_budget_case cases[] = {
+      {"NOP, MOVE #$2000,SR with level 3 pending", {nop, 0x46FC, 0x2000}, 10, 0x08, 20, program_at + 6},
+      {"NOP, MOVE #$2700,SR with level 3 pending", {nop, 0x46FC, 0x2700}, 10, 0x08, 20, program_at + 6},
+      {"NOP, MOVE #$8000,SR sets T", {nop, 0x46FC, 0x8000}, 10, 0x00, 20, program_at + 6},
+      {"NOP, RTE unmasking level 3", {nop, 0x4E73}, 10, 0x08, 24, program_at + 0x40},
+      {"NOP, ANDI #$F8FF,SR, exactly the budget", {nop, 0x027C, 0xF8FF}, 24, 0x08, 24, program_at + 6},
+      // With budget left over, the set-aside step takes the interrupt in the same slice.
+      {"NOP, MOVE #$2000,SR with budget left", {nop, 0x46FC, 0x2000}, 30, 0x08, 20 + 44, level3_handler},
+  };
+  for (const auto &k : cases) {
+    SCOPED_TRACE(k.what);
+    SetUp();
+    put_program(k.program);
+    rig::poke_w(ssp, 0x2000);  // the frame RTE pops
+    rig::poke_l(ssp + 2, program_at + 0x40);
+    live_context.pending_levels = k.pending;
+    EXPECT_EQ(cycles_of(k.budget), k.counted);
+    EXPECT_EQ(live_context.pc, k.pc_after);
+    if (k.pending && ((live_context.sr >> 8) & 7) < 3) {
+      // Not yet taken: the next slice starts with it.
+      cycles_of(44);
+      EXPECT_EQ(stacked_pc(), k.pc_after);
+      EXPECT_EQ((live_context.sr >> 8) & 7, 3u);
+    }
+  }
+}
+
 // --- STOP ---
 
 struct stop_case {
@@ -341,8 +381,7 @@ TEST_F(ControlB, TrapWordsReachTheHookWithThePcAtTheWord) {
     rebase_pc(k.at);
     live_context.exec_state |= es_running;
     slice_cycles_left = 100;
-    current_opcode = fetch_word();
-    opcode_table[current_opcode]();
+    core_execute_instruction();
     live_context.exec_state &= static_cast<u16>(~es_running);
     ASSERT_EQ(hook_calls.size(), 1u) << k.what;
     EXPECT_EQ(hook_calls[0].vector, k.vector) << k.what;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <utility>
+#include <vector>
 
 #include "core/machine.h"
 #include "core/memory.h"
@@ -71,15 +72,89 @@ TEST_F(CoreFrame, TraceTakesOneExceptionAfterTheFirstInstructionOfASlice) {
   EXPECT_EQ(live_context.pc, 0x3004u);
 }
 
-TEST_F(CoreFrame, AcceptedInterruptSuppressesTheTraceSetUp) {
+TEST_F(CoreFrame, AcceptedInterruptRunsItsHandlerUntraced) {
   for (u32 a = 0x1000; a < 0x1100; a += 2) put_words(a, {move_l_d0_d1});
   for (u32 a = 0x2000; a < 0x2100; a += 2) put_words(a, {move_l_d0_d1});
   rig::poke_l(27 * 4, 0x2000);
   live_context.sr = 0xA000;
   live_context.pending_levels = 0x08;
   core_execute(100);
-  EXPECT_EQ(live_context.sr & 0x8000, 0x8000);  // T stays set in the handler
+  EXPECT_EQ(rig::peek_w(live_context.regs[reg_a7]), 0xA000);  // the frame keeps T
+  EXPECT_EQ(live_context.sr & 0x8000, 0);
   EXPECT_FALSE(live_context.exec_state & es_trace_taken);
+  // 44 for the entry, then the handler runs the rest of the budget: fourteen moves.
+  EXPECT_EQ(live_context.pc, 0x2000u + 14 * 2);
+}
+
+struct traced_exception_case {
+  const char *what;
+  std::vector<u16> program;
+  u32 vector;
+  u32 frame_bytes;  // of the instruction's own exception
+  bool traced;      // the trace of the raising instruction is still taken
+};
+
+// Under trace, an instruction that raises an exception: the entry clears T, and the trace
+// comes before the handler's first instruction only when the instruction completed.
+TEST_F(CoreFrame, ExceptionEntryClearsTraceAndTracesOnlyACompletedInstruction) {
+  const traced_exception_case cases[] = {
+      {"TRAP #0", {0x4E40}, 32, 6, true},
+      {"JMP (A0) to an odd address", {0x4ED0}, 3, 14, false},
+  };
+  for (const auto &k : cases) {
+    SCOPED_TRACE(k.what);
+    SetUp();
+    put_words(0x1000, k.program);
+    for (u32 a = 0x3000; a < 0x3100; a += 2) put_words(a, {move_l_d0_d1});
+    for (u32 a = 0x5000; a < 0x5100; a += 2) put_words(a, {move_l_d0_d1});
+    rig::poke_l(k.vector * 4, 0x3000);
+    rig::poke_l(9 * 4, 0x5000);
+    live_context.regs[reg_a0 + 0] = 0x1001;
+    live_context.sr = 0xA700;
+    core_execute(200);
+    const u32 first_frame = start_ssp - k.frame_bytes;
+    const u16 raising_sr = k.frame_bytes == 14 ? rig::peek_w(first_frame + 8) : rig::peek_w(first_frame);
+    EXPECT_EQ(raising_sr & 0xFF00, 0xA700) << "the raising instruction's frame keeps T";
+    EXPECT_EQ(live_context.sr & 0x8000, 0);
+    if (k.traced) {
+      EXPECT_EQ(live_context.regs[reg_a7], first_frame - 6);
+      EXPECT_EQ(rig::peek_w(first_frame - 6) & 0xFF00, 0x2700) << "the handler's SR, T clear";
+      EXPECT_EQ(rig::peek_l(first_frame - 4), 0x3000u) << "the handler's address";
+      EXPECT_EQ(live_context.pc >> 8, 0x50u);
+    } else {
+      EXPECT_EQ(live_context.regs[reg_a7], first_frame);
+      EXPECT_FALSE(live_context.exec_state & es_trace_taken);
+      EXPECT_EQ(live_context.pc >> 8, 0x30u);
+    }
+  }
+}
+
+// A bank routine that notes how deep in the host stack it is called.
+uintptr_t stack_low, stack_high;
+u32 depth_read_word(u32) {
+  volatile char here = 0;
+  const uintptr_t at = reinterpret_cast<uintptr_t>(&here);
+  if (at < stack_low) stack_low = at;
+  if (at > stack_high) stack_high = at;
+  return 0;
+}
+u32 depth_read_byte(u32) { return 0; }
+u32 depth_read_long(u32) { return 0; }
+void depth_write(u32, u32) {}
+memory_bank depth_bank = {depth_read_long, depth_read_word, depth_read_byte, depth_write, depth_write,
+                          depth_write,     nullptr,         nullptr,         nullptr};
+
+// The handlers enter one another; in a build where that nests host calls the nesting must
+// still be bounded, however long the slice.
+TEST_F(CoreFrame, ALongSliceKeepsTheHostStackBounded) {
+  map_bank_into_core(0x30, &depth_bank, 0x30);
+  put_words(0x1000, {0x3010, 0x60FC});  // loop: MOVE.W (A0),D0; BRA.S loop
+  live_context.regs[reg_a0] = 0x300000;
+  stack_low = ~static_cast<uintptr_t>(0);
+  stack_high = 0;
+  EXPECT_GE(cycles_of(4000000), 4000000u);  // over 200,000 rounds
+  ASSERT_NE(stack_high, 0u);
+  EXPECT_LT(stack_high - stack_low, 256u * 1024) << "the host stack grew with the slice";
 }
 
 TEST_F(CoreFrame, BudgetOfZeroStillRunsOneInstruction) {

@@ -37,24 +37,6 @@ bool reads_vector(const vector_case &c, unsigned vector) {
   return false;
 }
 
-// The word source operand of MULU, MULS, DIVU and DIVS: the low word of Dn, the immediate
-// word, or the word read from memory (a program-space read off the instruction stream for
-// the PC-relative forms); -1 when the case does not show it.
-long word_source(const vector_case &c) {
-  const u16 op = c.opcode();
-  const unsigned mode = (op >> 3) & 7, reg = op & 7;
-  if (mode == 0) return c.initial.d[reg] & 0xFFFF;
-  if (mode == 7 && reg == 4) return c.initial.prefetch[1];
-  if (mode == 7 && (reg == 2 || reg == 3)) {
-    for (const bus_cycle &b : c.transactions) {
-      const bool off_the_stream = b.address < c.initial.pc || b.address >= c.initial.pc + 12;
-      if (b.kind == 'r' && (b.function_code & 3) == 2 && off_the_stream) return static_cast<long>(b.value);
-    }
-    return -1;
-  }
-  return data_read(c, 0);
-}
-
 // --- Decimal arithmetic ---
 
 // ABCD and SBCD, register or -(Ay),-(Ax) form: at least one operand is not packed decimal.
@@ -97,10 +79,6 @@ bool zero_divide(const vector_case &c) { return reads_vector(c, 5); }
 
 // The 68000 reports a division overflow with V set.
 bool division_overflows(const vector_case &c) { return !zero_divide(c) && (c.final.sr & 2) != 0; }
-
-bool most_negative_by_minus_one(const vector_case &c) {
-  return c.initial.d[(c.opcode() >> 9) & 7] == 0x80000000u && word_source(c) == 0xFFFF;
-}
 
 // --- Shifts ---
 
@@ -224,10 +202,6 @@ const departure table[] = {
      .reason = "a division that overflows sets V and leaves C as it was", .applies = division_overflows},
     {.family = "DIVS", .mask = 0xF1C0, .match = 0x81C0, .may_differ = field::flag_c,
      .reason = "a division that overflows sets V and leaves C as it was", .applies = division_overflows},
-    {.family = "DIVS", .mask = 0xF1C0, .match = 0x81C0,
-     .may_differ = field::dn_high | field::flag_n | field::flag_z | field::flag_v | field::flag_c,
-     .reason = "DIVS of 0x80000000 by -1 leaves 0 with Z set and N, V and C clear",
-     .applies = most_negative_by_minus_one},
     {.family = "DIVU", .mask = 0xF1C0, .match = 0x80C0, .may_differ = zero_divide_fields,
      .reason = "a zero divisor leaves the flags as they were (also in the stacked SR) and stacks the address "
                "after the instruction's extension words",

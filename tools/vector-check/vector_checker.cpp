@@ -17,7 +17,6 @@ namespace {
 constexpr const char *map_file = "68000.official.json.gz";
 constexpr const char *suffix = ".json.gz";
 constexpr std::size_t max_memory_differences = 16;
-constexpr s32 slice_budget_for_one_sr_write = 1 << 16;
 
 // By field bit; null for bits that name no field.
 const char *const single_field_names[32] = {
@@ -183,20 +182,10 @@ case_outcome run_case(const vector_case &c, const std::string &family, std::span
   }
 
   load_state(c.initial);
-  u32 before = live_context.total_cycles;
+  const u32 before = live_context.total_cycles;
   // A budget of 0 runs exactly one instruction: the dispatch loop runs once and the
   // instruction's charge leaves the counter at or below 0.
   core_execute(0);
-  if (cycles_set_aside < 0) {
-    // The instruction wrote an SR that sets trace and ended the slice early; from a budget
-    // of 0 the charge was held back with the rest of the (empty) budget and not counted.
-    // Run it again with a budget that holds it: the slice still ends after it (trace set),
-    // and total_cycles then grows by exactly its charge.
-    clear_case_memory(c);
-    load_state(c.initial);
-    before = live_context.total_cycles;
-    core_execute(slice_budget_for_one_sr_write);
-  }
   o.cycles = live_context.total_cycles - before;
   compare(c, o.cycles, o);
   clear_case_memory(c);

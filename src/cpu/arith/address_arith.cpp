@@ -51,7 +51,7 @@ constexpr u32 long_bit(char size) { return size == 'l' ? 0x1C0 : 0x0C0; }
 }  // namespace cpu
 
 #define ADDRESS_ARITH_HANDLER(OP, SZ, SRC) \
-  void op_##OP##_##SZ##_##SRC##_an() { cpu::address_arith_body<cpu::addr_##OP, cpu::sz::SZ, cpu::ea::SRC>(); }
+  VORNALI_HANDLER(op_##OP##_##SZ##_##SRC##_an) { cpu::address_arith_body<cpu::addr_##OP, cpu::sz::SZ, cpu::ea::SRC>(); }
 #define ADDRESS_ARITH_REGISTER(OP, SZ, SRC) \
   put_ea_form<ea::SRC>(addr_##OP::line | long_bit(#SZ[0]), 0x0E00, VORNALI_OP(op_##OP##_##SZ##_##SRC##_an));
 
@@ -77,9 +77,9 @@ inline void exg_body() {
 }  // namespace
 }  // namespace cpu
 
-void op_exg_l_dn_dn() { cpu::exg_body<reg_d0, reg_d0>(); }
-void op_exg_l_an_an() { cpu::exg_body<reg_a0, reg_a0>(); }
-void op_exg_l_dn_an() { cpu::exg_body<reg_d0, reg_a0>(); }
+VORNALI_HANDLER(op_exg_l_dn_dn) { cpu::exg_body<reg_d0, reg_d0>(); }
+VORNALI_HANDLER(op_exg_l_an_an) { cpu::exg_body<reg_a0, reg_a0>(); }
+VORNALI_HANDLER(op_exg_l_dn_an) { cpu::exg_body<reg_d0, reg_a0>(); }
 
 namespace cpu {
 void register_address_arith_forms() {

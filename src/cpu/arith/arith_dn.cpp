@@ -42,7 +42,7 @@ inline void arith_dn_body() {
     const u32 s = Src::template read<S>(src_reg());
     u32 &dn = dreg(dst_reg());
     const u32 r = Op::template apply<S>(s, dn & S::mask);
-    if constexpr (Op::writes) dn = (dn & ~S::mask) | (r & S::mask);
+    if constexpr (Op::writes) store_low<S::mask>(dn, r);
     slice_cycles_left -= arith_dn_cycles<Op, S, Src>();
   }
 }
@@ -53,7 +53,7 @@ constexpr u32 size_field(char size) { return size == 'b' ? 0x00 : size == 'w' ? 
 }  // namespace cpu
 
 #define ARITH_DN_HANDLER(OP, SZ, SRC) \
-  void op_##OP##_##SZ##_##SRC##_dn() { cpu::arith_dn_body<cpu::alu_##OP, cpu::sz::SZ, cpu::ea::SRC>(); }
+  VORNALI_HANDLER(op_##OP##_##SZ##_##SRC##_dn) { cpu::arith_dn_body<cpu::alu_##OP, cpu::sz::SZ, cpu::ea::SRC>(); }
 #define ARITH_DN_REGISTER(OP, SZ, SRC)                                                          \
   put_ea_form<ea::SRC>(alu_##OP::line | size_field(#SZ[0]), 0x0E00, VORNALI_OP(op_##OP##_##SZ##_##SRC##_dn));
 

@@ -42,7 +42,7 @@ inline void arith_mem_body() {
   if constexpr (Dst::is_dreg) {
     u32 &dy = dreg(src_reg());
     const u32 r = Op::template apply<S>(s, dy & S::mask);
-    dy = (dy & ~S::mask) | (r & S::mask);
+    store_low<S::mask>(dy, r);
   } else {
     // The address is formed once (stepping the register first); the whole operand is read
     // before any of it is written.
@@ -59,7 +59,7 @@ constexpr u32 size_field(char size) { return size == 'b' ? 0x100 : size == 'w' ?
 }  // namespace cpu
 
 #define ARITH_MEM_HANDLER(OP, SZ, DST) \
-  void op_##OP##_##SZ##_dn_##DST() { cpu::arith_mem_body<cpu::mem_##OP, cpu::sz::SZ, cpu::ea::DST>(); }
+  VORNALI_HANDLER(op_##OP##_##SZ##_dn_##DST) { cpu::arith_mem_body<cpu::mem_##OP, cpu::sz::SZ, cpu::ea::DST>(); }
 #define ARITH_MEM_REGISTER(OP, SZ, DST) \
   put_ea_form<ea::DST>(mem_##OP::line | size_field(#SZ[0]), 0x0E00, VORNALI_OP(op_##OP##_##SZ##_dn_##DST));
 

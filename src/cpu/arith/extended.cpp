@@ -116,7 +116,7 @@ inline void extended_body() {
     const u32 s = dreg(src_reg()) & S::mask;
     u32 &dx = dreg(dst_reg());
     const u32 r = Op::template apply<S>(s, dx & S::mask);
-    dx = (dx & ~S::mask) | (r & S::mask);
+    store_low<S::mask>(dx, r);
   } else {
     // Source register stepped and its operand read first, then the destination's; with
     // the same register on both sides it is stepped twice.
@@ -136,7 +136,7 @@ constexpr u32 memory_bit(bool is_register) { return is_register ? 0 : 8; }
 }  // namespace cpu
 
 #define EXTENDED_HANDLER(OP, SZ, SRC, DST)                                                        \
-  void op_##OP##_##SZ##_##SRC##_##DST() {                                                         \
+  VORNALI_HANDLER(op_##OP##_##SZ##_##SRC##_##DST) {                                              \
     cpu::extended_body<cpu::ext_##OP, cpu::sz::SZ, cpu::ea::SRC, cpu::ea::DST>();                 \
   }
 #define EXTENDED_REGISTER(OP, SZ, SRC, DST)                                                      \

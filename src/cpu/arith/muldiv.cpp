@@ -65,21 +65,17 @@ struct md_divs {
   template <class Src>
   static void apply(u32 s, u32 &dn) {
     const s32 divisor = static_cast<s16>(s);
-    // The one quotient the host division cannot form: the processor leaves 0 with Z set.
-    if (dn == 0x80000000u && divisor == -1) {
-      dn = 0;
-      negative_word = nonzero_word = overflow_word = carry_word = 0;
-      slice_cycles_left -= 50 + form_cost<Src>;
-      return;
-    }
+    const auto overflow = [] {
+      overflow_word = 0x80;
+      slice_cycles_left -= 80 + form_cost<Src>;
+    };
+    // The quotient +2^31 overflows like every quotient outside 16 bits; the host division
+    // cannot form it, so it is caught first.
+    if (dn == 0x80000000u && divisor == -1) return overflow();
     const s32 dividend = static_cast<s32>(dn);
     const s32 q = dividend / divisor;  // truncated toward zero
     const s32 r = dividend % divisor;  // sign of the dividend
-    if (q < -32768 || q > 32767) {
-      overflow_word = 0x80;
-      slice_cycles_left -= 80 + form_cost<Src>;
-      return;
-    }
+    if (q < -32768 || q > 32767) return overflow();
     store_quotient(dn, static_cast<u32>(q), static_cast<u32>(r) & 0xFFFF);
     slice_cycles_left -= 108 + form_cost<Src>;
   }
@@ -108,7 +104,7 @@ inline void muldiv_body() {
 }  // namespace cpu
 
 #define MULDIV_HANDLER(OP, SRC) \
-  void op_##OP##_w_##SRC##_dn() { cpu::muldiv_body<cpu::md_##OP, cpu::ea::SRC>(); }
+  VORNALI_HANDLER(op_##OP##_w_##SRC##_dn) { cpu::muldiv_body<cpu::md_##OP, cpu::ea::SRC>(); }
 #define MULDIV_REGISTER(OP, SRC) put_ea_form<ea::SRC>(md_##OP::line, 0x0E00, VORNALI_OP(op_##OP##_w_##SRC##_dn));
 
 #define MULDIV_ROWS(X) \

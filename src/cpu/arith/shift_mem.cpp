@@ -24,7 +24,7 @@ inline void shift_mem_body() {
 }  // namespace cpu
 
 #define SHIFT_MEM_HANDLER(OP, DST) \
-  void op_##OP##_w_##DST() { cpu::shift_mem_body<cpu::arith::OP, cpu::ea::DST>(); }
+  VORNALI_HANDLER(op_##OP##_w_##DST) { cpu::shift_mem_body<cpu::arith::OP, cpu::ea::DST>(); }
 #define SHIFT_MEM_REGISTER(OP, DST) \
   put_ea_form<ea::DST>(0xE0C0 | shift_mem_fields<arith::OP>(), 0, VORNALI_OP(op_##OP##_w_##DST));
 

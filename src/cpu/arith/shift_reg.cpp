@@ -32,7 +32,7 @@ inline void shift_reg_body() {
   const unsigned n = Count::count();
   u32 &dy = dreg(src_reg());
   const u32 r = Op::template apply<S>(dy & S::mask, n);
-  dy = (dy & ~S::mask) | r;
+  store_low<S::mask>(dy, r);
   slice_cycles_left -= shift_base<S, Count> + 2 * static_cast<int>(n);
 }
 
@@ -42,7 +42,7 @@ constexpr u32 size_field(char size) { return size == 'b' ? 0x00 : size == 'w' ? 
 }  // namespace cpu
 
 #define SHIFT_REG_HANDLER(OP, SZ, COUNT) \
-  void op_##OP##_##SZ##_##COUNT##_dn() { cpu::shift_reg_body<cpu::arith::OP, cpu::sz::SZ, cpu::count_##COUNT>(); }
+  VORNALI_HANDLER(op_##OP##_##SZ##_##COUNT##_dn) { cpu::shift_reg_body<cpu::arith::OP, cpu::sz::SZ, cpu::count_##COUNT>(); }
 #define SHIFT_REG_REGISTER(OP, SZ, COUNT)                                                                   \
   put_ea_form<ea::dn>(0xE000 | shift_fields<arith::OP>() | size_field(#SZ[0]) | count_##COUNT::field, 0x0E00, \
                       VORNALI_OP(op_##OP##_##SZ##_##COUNT##_dn));

@@ -84,9 +84,9 @@ inline void bit_body() {
 
 // A data-register destination makes the long form, every other destination the byte form.
 #define BIT_HANDLER_DN(OP, SRC) \
-  void op_##OP##_l_##SRC##_dn() { cpu::bit_body<cpu::OP, cpu::ea::SRC, cpu::ea::dn>(); }
+  VORNALI_HANDLER(op_##OP##_l_##SRC##_dn) { cpu::bit_body<cpu::OP, cpu::ea::SRC, cpu::ea::dn>(); }
 #define BIT_HANDLER_MEM(OP, SRC, FORM) \
-  void op_##OP##_b_##SRC##_##FORM() { cpu::bit_body<cpu::OP, cpu::ea::SRC, cpu::ea::FORM>(); }
+  VORNALI_HANDLER(op_##OP##_b_##SRC##_##FORM) { cpu::bit_body<cpu::OP, cpu::ea::SRC, cpu::ea::FORM>(); }
 
 // BTST also reads the PC-relative forms and, with the bit number in a register, an immediate
 // byte; BCHG, BCLR and BSET take the data-alterable forms only.

@@ -77,7 +77,7 @@ inline void dbcc_body() {
   }
   u32 &dn = dreg(src_reg());
   const u32 count = dn & 0xFFFF;
-  dn = (dn & 0xFFFF0000) | ((count - 1) & 0xFFFF);
+  store_low<0xFFFF>(dn, count - 1);
   if (count == 0) {
     pc_ptr += 2;
     slice_cycles_left -= 14;
@@ -103,17 +103,17 @@ void register_byte_branch(u32 cc, opcode_handler handler, const char *name) {
 #define ALL_CONDITIONS(X) X(0, t) X(1, f) BRANCH_CONDITIONS(X)
 
 #define BCC_HANDLERS(CC, NAME)                                          \
-  void op_b##NAME##_b_rel() { cpu::bcc_b_body<CC>(); }                  \
-  void op_b##NAME##_w_rel() { cpu::bcc_w_body<CC>(); }
+  VORNALI_HANDLER(op_b##NAME##_b_rel) { cpu::bcc_b_body<CC>(); }                  \
+  VORNALI_HANDLER(op_b##NAME##_w_rel) { cpu::bcc_w_body<CC>(); }
 BRANCH_CONDITIONS(BCC_HANDLERS)
 
-void op_bra_b_rel() { cpu::bra_b_body(); }
-void op_bra_w_rel() { cpu::bcc_w_body<0>(); }
-void op_bsr_b_rel() { cpu::bsr_b_body(); }
-void op_bsr_w_rel() { cpu::bsr_w_body(); }
+VORNALI_HANDLER(op_bra_b_rel) { cpu::bra_b_body(); }
+VORNALI_HANDLER(op_bra_w_rel) { cpu::bcc_w_body<0>(); }
+VORNALI_HANDLER(op_bsr_b_rel) { cpu::bsr_b_body(); }
+VORNALI_HANDLER(op_bsr_w_rel) { cpu::bsr_w_body(); }
 
 #define DBCC_HANDLER(CC, NAME) \
-  void op_db##NAME##_w_dn_rel() { cpu::dbcc_body<CC>(); }
+  VORNALI_HANDLER(op_db##NAME##_w_dn_rel) { cpu::dbcc_body<CC>(); }
 ALL_CONDITIONS(DBCC_HANDLER)
 
 #define BCC_REGISTER(CC, NAME)                                   \

@@ -13,9 +13,9 @@ inline void raise_at_opcode() {
 }
 }  // namespace
 
-void op_illegal() { raise_at_opcode<4>(); }
-void op_linea() { raise_at_opcode<10>(); }
-void op_linef() { raise_at_opcode<11>(); }
+VORNALI_HANDLER(op_illegal) { raise_at_opcode<4>(); }
+VORNALI_HANDLER(op_linea) { raise_at_opcode<10>(); }
+VORNALI_HANDLER(op_linef) { raise_at_opcode<11>(); }
 
 namespace cpu {
 void register_illegal_forms() {

@@ -63,7 +63,6 @@ inline void immediate_body() {
 
 template <class S>
 constexpr u32 size_bits = S::bytes == 1 ? 0x00 : S::bytes == 2 ? 0x40 : 0x80;
-
 }  // namespace
 }  // namespace cpu
 
@@ -73,7 +72,7 @@ constexpr u32 size_bits = S::bytes == 1 ? 0x00 : S::bytes == 2 ? 0x40 : 0x80;
 #define IMMEDIATE_SIZES(X, OP) X(OP, b) X(OP, w) X(OP, l)
 
 #define IMMEDIATE_HANDLER(OP, SZ, DST)                                                       \
-  void op_##OP##_##SZ##_imm_##DST() {                                                       \
+  VORNALI_HANDLER(op_##OP##_##SZ##_imm_##DST) {                                             \
     cpu::immediate_body<cpu::immop::OP, cpu::sz::SZ, cpu::ea::DST>();                       \
   }
 #define IMMEDIATE_HANDLERS(OP, SZ) VORNALI_EA_DATA_ALTERABLE(IMMEDIATE_HANDLER, OP, SZ)

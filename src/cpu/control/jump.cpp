@@ -1,6 +1,7 @@
 // JMP, JSR, RTS, RTE, RTR, LINK and UNLK.
 #include <type_traits>
 
+#include "cpu/control/status_register.h"
 #include "cpu/forms.h"
 #include "cpu/ops.h"
 #include "cpu/optable.h"
@@ -60,17 +61,17 @@ inline void exchange_stack_pointers() {
 }  // namespace cpu
 
 #define JUMP_HANDLERS(UNUSED, MODE)                                      \
-  void op_jmp_##MODE() { cpu::jmp_body<cpu::ea::MODE>(); }               \
-  void op_jsr_##MODE() { cpu::jsr_body<cpu::ea::MODE>(); }
+  VORNALI_HANDLER(op_jmp_##MODE) { cpu::jmp_body<cpu::ea::MODE>(); }               \
+  VORNALI_HANDLER(op_jsr_##MODE) { cpu::jsr_body<cpu::ea::MODE>(); }
 VORNALI_EA_CONTROL(JUMP_HANDLERS, _)
 
-void op_rts() {
+VORNALI_HANDLER(op_rts) {
   using namespace cpu;
   if (!jump_to(pop_long())) return;
   slice_cycles_left -= 16;
 }
 
-void op_rtr() {
+VORNALI_HANDLER(op_rtr) {
   using namespace cpu;
   split_ccr(pop_word());
   if (!jump_to(pop_long())) return;
@@ -81,23 +82,17 @@ void op_rtr() {
 // new SR unmasks a pending level (or level 7 is pending) or sets trace, the slice ends at
 // once with the rest of the budget set aside, so that the core takes the interrupt or the
 // trace step before the next instruction.
-void op_rte() {
+VORNALI_HANDLER(op_rte) {
   using namespace cpu;
   if (privilege_violation()) return;
   split_sr(pop_word());
   rebase_pc(pop_long());
   if (!supervisor_word) exchange_stack_pointers();
   live_context.exec_state &= 0xFFE5;
-  const int level = highest_level(live_context.pending_levels);
-  if (level == 7 || level > static_cast<int>(int_mask_word) || trace_word) {
-    cycles_set_aside = slice_cycles_left - 20;
-    slice_cycles_left = 0;
-  } else {
-    slice_cycles_left -= 20;
-  }
+  charge_sr_write(20);
 }
 
-void op_link_w_an_imm() {
+VORNALI_HANDLER(op_link_w_an_imm) {
   using namespace cpu;
   u32 &an = areg(src_reg());
   u32 &sp = areg(7);
@@ -110,7 +105,7 @@ void op_link_w_an_imm() {
 }
 
 // LINK A7 pushes A7 as lowered by the push itself.
-void op_link_w_a7_imm() {
+VORNALI_HANDLER(op_link_w_a7_imm) {
   using namespace cpu;
   u32 &sp = areg(7);
   sp -= 4;
@@ -120,7 +115,7 @@ void op_link_w_a7_imm() {
   slice_cycles_left -= 16;
 }
 
-void op_unlk_an() {
+VORNALI_HANDLER(op_unlk_an) {
   using namespace cpu;
   u32 &an = areg(src_reg());
   const u32 frame = an;
@@ -129,7 +124,7 @@ void op_unlk_an() {
   slice_cycles_left -= 12;
 }
 
-void op_unlk_a7() {
+VORNALI_HANDLER(op_unlk_a7) {
   using namespace cpu;
   u32 &sp = areg(7);
   sp = read_l(sp);

@@ -60,11 +60,11 @@ inline void chk_body() {
 }  // namespace cpu
 
 #define LEA_HANDLER(_, FORM) \
-  void op_lea_l_##FORM##_an() { cpu::lea_body<cpu::ea::FORM>(); }
+  VORNALI_HANDLER(op_lea_l_##FORM##_an) { cpu::lea_body<cpu::ea::FORM>(); }
 #define PEA_HANDLER(_, FORM) \
-  void op_pea_l_##FORM() { cpu::pea_body<cpu::ea::FORM>(); }
+  VORNALI_HANDLER(op_pea_l_##FORM) { cpu::pea_body<cpu::ea::FORM>(); }
 #define CHK_HANDLER(_, FORM) \
-  void op_chk_w_##FORM##_dn() { cpu::chk_body<cpu::ea::FORM>(); }
+  VORNALI_HANDLER(op_chk_w_##FORM##_dn) { cpu::chk_body<cpu::ea::FORM>(); }
 
 VORNALI_EA_CONTROL(LEA_HANDLER, _)
 VORNALI_EA_CONTROL(PEA_HANDLER, _)

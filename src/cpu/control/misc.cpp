@@ -61,7 +61,7 @@ inline void tas_body() {
   if constexpr (D::is_dreg) {
     u32 &d = dreg(n);
     set_logic_flags<sz::b>(d & 0xFF);
-    d |= 0x80;
+    store_low<0xFF>(d, d | 0x80);
   } else {
     set_logic_flags<sz::b>(read_b(D::template addr<sz::b>(n)));
   }
@@ -72,20 +72,20 @@ inline void tas_body() {
 }  // namespace cpu
 
 #define MISC_HANDLERS(UNUSED, DST)                                     \
-  void op_nbcd_b_##DST() { cpu::nbcd_body<cpu::ea::DST>(); }           \
-  void op_tas_b_##DST() { cpu::tas_body<cpu::ea::DST>(); }
+  VORNALI_HANDLER(op_nbcd_b_##DST) { cpu::nbcd_body<cpu::ea::DST>(); }           \
+  VORNALI_HANDLER(op_tas_b_##DST) { cpu::tas_body<cpu::ea::DST>(); }
 VORNALI_EA_DATA_ALTERABLE(MISC_HANDLERS, _)
 
-void op_ext_w_dn() {
+VORNALI_HANDLER(op_ext_w_dn) {
   using namespace cpu;
   u32 &d = dreg(src_reg());
   const u32 r = sext8(d) & 0xFFFF;
-  d = (d & 0xFFFF0000) | r;
+  store_low<0xFFFF>(d, r);
   set_logic_flags<sz::w>(r);
   slice_cycles_left -= 4;
 }
 
-void op_ext_l_dn() {
+VORNALI_HANDLER(op_ext_l_dn) {
   using namespace cpu;
   u32 &d = dreg(src_reg());
   d = sext16(d);
@@ -93,7 +93,7 @@ void op_ext_l_dn() {
   slice_cycles_left -= 4;
 }
 
-void op_swap_w_dn() {
+VORNALI_HANDLER(op_swap_w_dn) {
   using namespace cpu;
   u32 &d = dreg(src_reg());
   d = (d >> 16) | (d << 16);

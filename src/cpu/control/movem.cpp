@@ -99,9 +99,9 @@ inline void movem_to_registers() {
   X(__VA_ARGS__, pcindex)
 
 #define MOVEM_STORE_HANDLER(SZ, FORM) \
-  void op_movem_##SZ##_list_##FORM() { cpu::movem_to_memory<cpu::sz::SZ, cpu::ea::FORM>(); }
+  VORNALI_HANDLER(op_movem_##SZ##_list_##FORM) { cpu::movem_to_memory<cpu::sz::SZ, cpu::ea::FORM>(); }
 #define MOVEM_LOAD_HANDLER(SZ, FORM) \
-  void op_movem_##SZ##_##FORM##_list() { cpu::movem_to_registers<cpu::sz::SZ, cpu::ea::FORM>(); }
+  VORNALI_HANDLER(op_movem_##SZ##_##FORM##_list) { cpu::movem_to_registers<cpu::sz::SZ, cpu::ea::FORM>(); }
 MOVEM_TO_MEMORY_FORMS(MOVEM_STORE_HANDLER, w)
 MOVEM_TO_MEMORY_FORMS(MOVEM_STORE_HANDLER, l)
 MOVEM_TO_REGISTERS_FORMS(MOVEM_LOAD_HANDLER, w)

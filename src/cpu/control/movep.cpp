@@ -17,10 +17,7 @@ inline void movep_to_register() {
   u32 v = 0;
   for (unsigned i = 0; i < Bytes; i++) v = (v << 8) | read_b(e + 2 * i);
   u32 &dx = dreg(dst_reg());
-  if constexpr (Bytes == 2)
-    dx = (dx & 0xFFFF0000) | v;
-  else
-    dx = v;
+  store_low<Bytes == 2 ? 0xFFFFu : 0xFFFFFFFFu>(dx, v);
   slice_cycles_left -= movep_cycles<Bytes>;
 }
 
@@ -36,10 +33,10 @@ inline void movep_to_memory() {
 }  // namespace
 }  // namespace cpu
 
-void op_movep_w_disp_dn() { cpu::movep_to_register<2>(); }
-void op_movep_l_disp_dn() { cpu::movep_to_register<4>(); }
-void op_movep_w_dn_disp() { cpu::movep_to_memory<2>(); }
-void op_movep_l_dn_disp() { cpu::movep_to_memory<4>(); }
+VORNALI_HANDLER(op_movep_w_disp_dn) { cpu::movep_to_register<2>(); }
+VORNALI_HANDLER(op_movep_l_disp_dn) { cpu::movep_to_register<4>(); }
+VORNALI_HANDLER(op_movep_w_dn_disp) { cpu::movep_to_memory<2>(); }
+VORNALI_HANDLER(op_movep_l_dn_disp) { cpu::movep_to_memory<4>(); }
 
 namespace cpu {
 // 0000 xxx1 oo 001 yyy: Dx in bits 11-9, Ay in bits 2-0.

@@ -61,7 +61,7 @@ constexpr u32 size_bits(const char *size) { return size[0] == 'b' ? 0x00 : size[
 }  // namespace cpu
 
 #define QUICK_HANDLER(OP, SZ, FORM) \
-  void op_##OP##_##SZ##_quick_##FORM() { cpu::quick_body<cpu::OP, cpu::sz::SZ, cpu::ea::FORM>(); }
+  VORNALI_HANDLER(op_##OP##_##SZ##_quick_##FORM) { cpu::quick_body<cpu::OP, cpu::sz::SZ, cpu::ea::FORM>(); }
 // Byte size has no address-register form.
 #define QUICK_HANDLERS(OP)                         \
   VORNALI_EA_DATA_ALTERABLE(QUICK_HANDLER, OP, b)  \

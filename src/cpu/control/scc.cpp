@@ -32,7 +32,7 @@ inline void scc_body() {
 }  // namespace cpu
 
 #define SCC_HANDLER(CC, NAME, FORM) \
-  void op_s##NAME##_b_##FORM() { cpu::scc_body<CC, cpu::ea::FORM>(); }
+  VORNALI_HANDLER(op_s##NAME##_b_##FORM) { cpu::scc_body<CC, cpu::ea::FORM>(); }
 #define SCC_HANDLERS(_, CC, NAME) VORNALI_EA_DATA_ALTERABLE(SCC_HANDLER, CC, NAME)
 SCC_CONDITIONS(SCC_HANDLERS, _)
 

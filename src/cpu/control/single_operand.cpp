@@ -94,7 +94,6 @@ inline void unary_body() {
 
 template <class S>
 constexpr u32 size_bits = S::bytes == 1 ? 0x00 : S::bytes == 2 ? 0x40 : 0x80;
-
 }  // namespace
 }  // namespace cpu
 
@@ -105,7 +104,7 @@ constexpr u32 size_bits = S::bytes == 1 ? 0x00 : S::bytes == 2 ? 0x40 : 0x80;
 #define UNARY_SIZES(X, NAME, OP) X(NAME, OP, b) X(NAME, OP, w) X(NAME, OP, l)
 
 #define UNARY_HANDLER(NAME, OP, SZ, DST) \
-  void op_##NAME##_##SZ##_##DST() { cpu::unary_body<cpu::unop::OP, cpu::sz::SZ, cpu::ea::DST>(); }
+  VORNALI_HANDLER(op_##NAME##_##SZ##_##DST) { cpu::unary_body<cpu::unop::OP, cpu::sz::SZ, cpu::ea::DST>(); }
 #define UNARY_HANDLERS(NAME, OP, SZ) VORNALI_EA_DATA_ALTERABLE(UNARY_HANDLER, NAME, OP, SZ)
 #define UNARY_HANDLERS_OF(UNUSED, NAME, OP) UNARY_SIZES(UNARY_HANDLERS, NAME, OP)
 UNARY_OPERATIONS(UNARY_HANDLERS_OF, _)

@@ -15,13 +15,7 @@ namespace {
 
 inline void write_sr(u32 v, int cost) {
   enter_new_sr(v);
-  const int level = highest_level(live_context.pending_levels);
-  if (level == 7 || level > static_cast<int>(int_mask_word) || trace_word) {
-    cycles_set_aside = slice_cycles_left - cost;
-    slice_cycles_left = 0;
-  } else {
-    slice_cycles_left -= cost;
-  }
+  charge_sr_write(cost);
 }
 
 // The implemented bits of the SR; the logic forms mask their immediate with it.
@@ -88,28 +82,28 @@ inline void move_to_sr() {
 #define LOGIC_STATUS_ROWS(X) X(ori, 0x0000) X(andi, 0x0200) X(eori, 0x0A00)
 
 #define LOGIC_STATUS_HANDLERS(OP, BASE)                                  \
-  void op_##OP##_b_imm_ccr() { cpu::logic_to_ccr<cpu::OP>(); }           \
-  void op_##OP##_w_imm_sr() { cpu::logic_to_sr<cpu::OP>(); }
+  VORNALI_HANDLER(op_##OP##_b_imm_ccr) { cpu::logic_to_ccr<cpu::OP>(); }           \
+  VORNALI_HANDLER(op_##OP##_w_imm_sr) { cpu::logic_to_sr<cpu::OP>(); }
 LOGIC_STATUS_ROWS(LOGIC_STATUS_HANDLERS)
 
 #define MOVE_FROM_SR_HANDLER(_, FORM) \
-  void op_move_w_sr_##FORM() { cpu::move_from_sr<cpu::ea::FORM>(); }
+  VORNALI_HANDLER(op_move_w_sr_##FORM) { cpu::move_from_sr<cpu::ea::FORM>(); }
 #define MOVE_TO_CCR_HANDLER(_, FORM) \
-  void op_move_w_##FORM##_ccr() { cpu::move_to_ccr<cpu::ea::FORM>(); }
+  VORNALI_HANDLER(op_move_w_##FORM##_ccr) { cpu::move_to_ccr<cpu::ea::FORM>(); }
 #define MOVE_TO_SR_HANDLER(_, FORM) \
-  void op_move_w_##FORM##_sr() { cpu::move_to_sr<cpu::ea::FORM>(); }
+  VORNALI_HANDLER(op_move_w_##FORM##_sr) { cpu::move_to_sr<cpu::ea::FORM>(); }
 VORNALI_EA_DATA_ALTERABLE(MOVE_FROM_SR_HANDLER, _)
 VORNALI_EA_DATA(MOVE_TO_CCR_HANDLER, _)
 VORNALI_EA_DATA(MOVE_TO_SR_HANDLER, _)
 
 // MOVE An,USP and MOVE USP,An: in supervisor mode the inactive stack pointer is the USP.
-void op_move_l_an_usp() {
+VORNALI_HANDLER(op_move_l_an_usp) {
   if (cpu::privilege_violation()) return;
   live_context.regs[reg_inactive_sp] = cpu::areg(cpu::src_reg());
   slice_cycles_left -= 4;
 }
 
-void op_move_l_usp_an() {
+VORNALI_HANDLER(op_move_l_usp_an) {
   if (cpu::privilege_violation()) return;
   cpu::areg(cpu::src_reg()) = live_context.regs[reg_inactive_sp];
   slice_cycles_left -= 4;

@@ -4,19 +4,19 @@
 #include "cpu/optable.h"
 
 // TRAP #n: vector 32 + n, the address of the next instruction stacked.
-void op_trap_vector() {
+VORNALI_HANDLER(op_trap_vector) {
   core_take_exception(32 + static_cast<int>(current_opcode & 15));
   slice_cycles_left -= 4;
 }
 
-void op_trapv() {
+VORNALI_HANDLER(op_trapv) {
   if (overflow_word & 0x80) core_take_exception(7);
   slice_cycles_left -= 4;
 }
 
 // STOP #imm: takes the new SR, then stops the processor. The slice ends at once and counts as
 // executed in full; no instruction runs until an interrupt request clears the stopped state.
-void op_stop_imm() {
+VORNALI_HANDLER(op_stop_imm) {
   if (cpu::privilege_violation()) return;
   cpu::enter_new_sr(fetch_word() & 0xA71F);
   live_context.exec_state |= es_stopped;
@@ -24,12 +24,12 @@ void op_stop_imm() {
 }
 
 // RESET drives the reset line for the devices; the machine has nothing to reset there.
-void op_reset() {
+VORNALI_HANDLER(op_reset) {
   if (cpu::privilege_violation()) return;
   slice_cycles_left -= 132;
 }
 
-void op_nop() { slice_cycles_left -= 4; }
+VORNALI_HANDLER(op_nop) { slice_cycles_left -= 4; }
 
 namespace cpu {
 void register_system_forms() {

@@ -44,7 +44,7 @@ constexpr u32 move_line(const char *size) { return size[0] == 'b' ? 0x1000 : siz
 }  // namespace cpu
 
 #define MOVE_HANDLER(SZ, SRC, DST) \
-  void op_move_##SZ##_##SRC##_##DST() { cpu::move_body<cpu::sz::SZ, cpu::ea::SRC, cpu::ea::DST>(); }
+  VORNALI_HANDLER(op_move_##SZ##_##SRC##_##DST) { cpu::move_body<cpu::sz::SZ, cpu::ea::SRC, cpu::ea::DST>(); }
 #define MOVE_HANDLERS_FROM(SZ, SRC) VORNALI_EA_DATA_ALTERABLE2(MOVE_HANDLER, SZ, SRC)
 VORNALI_EA_ALL(MOVE_HANDLERS_FROM, b)
 VORNALI_EA_ALL(MOVE_HANDLERS_FROM, w)

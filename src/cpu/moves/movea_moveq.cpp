@@ -26,11 +26,11 @@ constexpr u32 movea_line(const char *size) { return size[0] == 'w' ? 0x3040 : 0x
 }  // namespace cpu
 
 #define MOVEA_HANDLER(SZ, SRC) \
-  void op_movea_##SZ##_##SRC##_an() { cpu::movea_body<cpu::sz::SZ, cpu::ea::SRC>(); }
+  VORNALI_HANDLER(op_movea_##SZ##_##SRC##_an) { cpu::movea_body<cpu::sz::SZ, cpu::ea::SRC>(); }
 VORNALI_EA_ALL(MOVEA_HANDLER, w)
 VORNALI_EA_ALL(MOVEA_HANDLER, l)
 
-void op_moveq_l_quick_dn() {
+VORNALI_HANDLER(op_moveq_l_quick_dn) {
   const u32 value = cpu::sext8(current_opcode);
   cpu::dreg(cpu::dst_reg()) = value;
   carry_word = 0;
