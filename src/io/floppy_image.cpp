@@ -177,7 +177,7 @@ int floppy_load_image(int drive, const char *requested_path) {
   d.image = diskfile_open(path, "r+b");
   d.write_protected = 0;
   if (d.image == nullptr) {
-    std::fprintf(stderr, "disk image %s cannot be loaded; df%d stays empty\n", path, drive);
+    std::fprintf(stderr, "disk image %s cannot be loaded: %s; df%d stays empty\n", path, diskfile_failure(), drive);
     d.write_protected = 1;
     d.track_bits = floppy_dd_track_bits;
     d.bit_time = floppy_dd_bit_time;
@@ -197,6 +197,12 @@ int floppy_load_image(int drive, const char *requested_path) {
   } else {
     d.image_kind = 0;
     parse_plain(d);
+    const u32 size = diskfile[diskfile_slot_of(d.image)].size;
+    const u32 track = static_cast<u32>(d.sectors_per_track) * 512;
+    if (d.track_count == 0) return refuse_image(d, drive, path, "it is shorter than one track");
+    if (size % track != 0)
+      std::fprintf(stderr, "disk image %s: %u bytes are not a whole number of tracks; the last %u are not used\n",
+                   path, size, size % track);
   }
   copy_path(configured_path(drive), path);
   copy_path(drive_request_path[drive], path);
