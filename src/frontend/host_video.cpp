@@ -9,6 +9,7 @@
 #include "chipset/chipset.h"
 #include "chipset/display.h"
 #include "frontend/host_events.h"
+#include "frontend/host_notice.h"
 
 SDL_Surface *host_screen;
 int display_width;
@@ -111,6 +112,7 @@ void unlock_host_screen() {
 void present_rows(int first_row, int last_row) {
   if (!host_screen) return;
   SDL_UnlockSurface(host_screen);
+  draw_notice_over_rows(first_row, last_row);
   SDL_UpdateRect(host_screen, 0, first_row, display_width, last_row - first_row + 1);
   SDL_LockSurface(host_screen);
 }
