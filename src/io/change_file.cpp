@@ -195,6 +195,29 @@ int apply_change_file(int n) {
 
 namespace {
 
+// Whether the change list of length m in diff_scratch is the state the slot last saved:
+// no list when no change file is part of the image's state, else the list of that file.
+bool saved_state_is(const char *name, const diskfile_slot &s, u32 m) {
+  if (!s.change_file_in_effect) return m == 0;
+  std::FILE *f = fopen_regular_file(name, nullptr);
+  if (f == nullptr) return false;
+  bool same = false;
+  u8 head[4];
+  if (std::fread(head, 1, 4, f) == 4) {
+    const u32 length = get_le32(head);
+    u8 *packed = length && length <= change_compressed_capacity ? static_cast<u8 *>(std::malloc(length)) : nullptr;
+    u8 *saved = static_cast<u8 *>(std::malloc(change_list_capacity));
+    uLongf inflated = change_list_capacity;
+    if (packed && saved && std::fread(packed, 1, length, f) == length &&
+        uncompress(saved, &inflated, packed, length) == Z_OK)
+      same = inflated == m && std::memcmp(saved, diff_scratch, m) == 0;
+    std::free(packed);
+    std::free(saved);
+  }
+  std::fclose(f);
+  return same;
+}
+
 // Writes the change file of slot n for the image's current contents, when the machine has
 // written to the image since its state was last saved. Returns 0 when the state is saved
 // (or nothing needed saving), -1 when it could not be; only a saved state is recorded, so
@@ -204,12 +227,6 @@ int write_changes(int n) {
   if (!s.holds_image || !s.unsaved || s.image_buffer == nullptr || s.loaded_copy == nullptr ||
       diff_scratch == nullptr)
     return 0;
-  const u32 c = held_image_checksum(s.image_buffer, s.size);
-  if (c == s.last_saved_checksum) {
-    s.unsaved = 0;
-    return 0;
-  }
-
   char name[16];
   change_file_name(s.name_checksum, name);
   // Beyond its size the image and its loaded copy are both zero: only the blocks the image
@@ -217,6 +234,17 @@ int write_changes(int n) {
   u32 covered = (s.size + change_block_bytes - 1) / change_block_bytes * change_block_bytes;
   if (covered > diskfile_capacity) covered = diskfile_capacity;
   const u32 m = diff_blocks(s.image_buffer, covered, diff_scratch, s.loaded_copy, change_list_capacity);
+  if (m > change_list_capacity) {
+    report_save_failure(name, "too many changes");
+    return -1;
+  }
+  // A checksum that differs from the saved state's tells a change at once; an equal one is
+  // confirmed against the saved state, since different contents can share a checksum.
+  const u32 c = held_image_checksum(s.image_buffer, s.size);
+  if (c == s.last_saved_checksum && saved_state_is(name, s, m)) {
+    s.unsaved = 0;
+    return 0;
+  }
   if (m == 0) {
     // The image is back to its loaded contents: a change file that is part of its state
     // would bring back changes the machine has undone since, so it goes. A file that was
@@ -229,10 +257,6 @@ int write_changes(int n) {
     s.last_saved_checksum = c;
     s.unsaved = 0;
     return 0;
-  }
-  if (m > change_list_capacity) {
-    report_save_failure(name, "too many changes");
-    return -1;
   }
 
   uLongf packed_length = compressBound(m);

@@ -68,6 +68,33 @@ TEST_F(ChangeFile, EachNewFileHoldsEveryChangeSinceTheImageWasLoaded) {
   EXPECT_EQ(list[change_record_bytes] | list[change_record_bytes + 1] << 8, 900);
 }
 
+// Different contents can share the image checksum: 2 more at byte k and 1 less at byte
+// 2k + 1 keep its weighted sum. Such a change is saved all the same, also over a saved one.
+TEST_F(ChangeFile, AChangeThatKeepsTheChecksumIsStillSaved) {
+  void *h = open_adf();
+  const std::string name = change_name_of(0);
+  u8 *image = diskfile[0].image_buffer;
+  const auto change = [&](u32 at, int by) {
+    const u8 value = static_cast<u8>(image[at] + by);
+    ASSERT_EQ(diskfile_seek(h, static_cast<long>(at), 0), 0);
+    ASSERT_EQ(diskfile_write(&value, 1, 1, h), 1u);
+  };
+  struct step {
+    u32 k;
+    std::size_t records;  // blocks 0; then 0, 1 and 2
+  };
+  for (const step &st : {step{0, 1}, step{512, 3}}) {
+    const u32 before = image_checksum(image, diskfile_capacity);
+    change(st.k, 2);
+    change(2 * st.k + 1, -1);
+    ASSERT_EQ(image_checksum(image, diskfile_capacity), before);
+    checks(0, 8);
+    const bytes list = inflate_change_file(name);
+    ASSERT_EQ(list.size(), st.records * change_record_bytes) << st.k;
+    EXPECT_EQ(list[(st.records - 1) * change_record_bytes + 4 + (2 * st.k + 1) % 512], image[2 * st.k + 1]);
+  }
+}
+
 TEST_F(ChangeFile, WritingBackTheOldContentsYieldsNoFile) {
   void *h = open_adf();
   bytes old(diskfile[0].image_buffer + 5 * 512, diskfile[0].image_buffer + 6 * 512);
