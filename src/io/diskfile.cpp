@@ -172,7 +172,7 @@ void *diskfile_open(const char *path, const char *mode) {
   s.change_file_in_effect = opt_save_disks ? static_cast<u8>(apply_change_file(n)) : 0;
   // The state as loaded is the saved state whatever the setting, so that turning saving on
   // later saves only what the machine writes from then on.
-  s.last_saved_checksum = held_image_checksum(s.image_buffer, size);
+  s.last_saved_checksum = s.change_file_in_effect ? held_image_checksum(s.image_buffer, size) : s.name_checksum;
   return s.image_buffer;
 }
 

@@ -5,6 +5,7 @@
 // Images are untrusted: a track table may not name more tracks than the table holds, a
 // raw track is cut to the track buffer, and a track too short to hold one sector turns as
 // a blank track (so the bit time derived from it can never come near 0).
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -274,9 +275,14 @@ void build_track(int drive) {
     u32 total = bits + lead;
     u32 words = (total + 15) / 16;
     std::memset(bytes, 0, static_cast<std::size_t>(words) * 2);
-    if (diskfile_seek(d.image, static_cast<long>(e.offset), 0) == 0)
+    u32 held = 0;
+    if (diskfile_seek(d.image, static_cast<long>(e.offset), 0) == 0) {
       diskfile_read(bytes + lead / 8, 1, (bits + 7) / 8, d.image);
-    words_from_be(d.track_buffer + lead / 16, words - lead / 16);
+      // What lies past the image's end reads as zeros, which need no turning.
+      const u32 size = diskfile[diskfile_slot_of(d.image)].size;
+      held = std::min((bits + 7) / 8, size - e.offset);
+    }
+    words_from_be(d.track_buffer + lead / 16, (held + 1) / 2);
     if (lead) d.track_buffer[0] = static_cast<u16>(e.sync);
     d.track_bits = static_cast<s32>(total);
   }

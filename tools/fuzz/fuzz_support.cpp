@@ -1,10 +1,12 @@
 #include "fuzz_support.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "chipset/chipset.h"
 #include "core/memory.h"
@@ -35,6 +37,16 @@ void cia_b_flag_pulse() {}
 u32 fuzz_pc;
 u32 core_get_pc() { return fuzz_pc; }
 
+// What the Kickstart image reader keeps of a bootstrap ROM.
+int bootstrap_shadow_on;
+u8 *bootstrap_copy;
+u8 *alloc_emulated_memory(std::size_t size, const char *) {
+  u8 *p = static_cast<u8 *>(std::calloc(size, 1));
+  if (!p) std::abort();
+  return p;
+}
+void host_free_guarded(u8 *p) { std::free(p); }
+
 namespace fuzz {
 
 u16 chip_ram_words[0x10000];
@@ -62,13 +74,23 @@ memory_bank fuzz_chip_bank = {read_long, read_word, read_byte, write_long, write
 
 std::string folder;
 
+void remove_private_folder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+}
+
 }  // namespace
 
 void enter_private_folder() {
-  char pattern[] = "/tmp/vornali_fuzz_XXXXXX";
-  if (!mkdtemp(pattern)) std::abort();
+  // In memory where there is such a folder: a save syncs its files, which on a disk would
+  // take longer than the rest of an input.
+  struct stat st;
+  const bool shm = stat("/dev/shm", &st) == 0 && S_ISDIR(st.st_mode) && access("/dev/shm", W_OK) == 0;
+  std::string pattern = std::string(shm ? "/dev/shm" : "/tmp") + "/vornali_fuzz_XXXXXX";
+  if (!mkdtemp(pattern.data())) std::abort();
   folder = pattern;
-  if (chdir(pattern) != 0) std::abort();
+  if (chdir(folder.c_str()) != 0) std::abort();
+  std::atexit(remove_private_folder);
   for (memory_bank *&b : bank_page_table) b = &fuzz_chip_bank;
 }
 

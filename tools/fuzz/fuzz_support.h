@@ -11,7 +11,7 @@ namespace fuzz {
 
 // Moves into a fresh folder of its own (change files are written to the current folder).
 void enter_private_folder();
-// Writes the bytes to a file in that folder and answers its path.
+// Writes the bytes to a file in that folder and answers its path (valid until the next call).
 const char *put_file(const char *name, const u8 *data, std::size_t size);
 // Puts drives, image slots and chip state back to their start.
 void reset_machine();
