@@ -132,16 +132,9 @@ track_read:
         move.w  #5632/4-1,%d0
 keep:   move.l  (%a0)+,(%a1)+
         dbra    %d0,keep
-        lea     0x30000+5*512,%a0
-        moveq   #0,%d0
-fill:   move.b  %d0,%d1
-        mulu    #3,%d1
-        addq.b  #1,%d1
-        move.b  %d1,(%a0)+
-        addq.w  #1,%d0
-        cmp.w   #512,%d0
-        bne.s   fill
-
+        moveq   #3,%d2
+        moveq   #1,%d4
+        bsr     fill_sector
         bsr     write_track
         move.w  0xdff01e,0x60018
         tst.l   stay
@@ -165,18 +158,25 @@ wait_for_key:
         tst.b   0xbfed01
 key:    btst    #3,0xbfed01             | ICR SP
         beq.s   key
-        lea     0x30000+5*512,%a0
-        moveq   #0,%d0
-fill2:  move.b  %d0,%d1
-        mulu    #5,%d1
-        addq.b  #2,%d1
-        move.b  %d1,(%a0)+
-        addq.w  #1,%d0
-        cmp.w   #512,%d0
-        bne.s   fill2
+        moveq   #5,%d2
+        moveq   #2,%d4
+        bsr     fill_sector
         bsr     write_track
 stay_here:
         bra.s   stay_here
+
+| Sector 5 of the track at 0x30000 gets byte k := (k * D2 + D4) AND 0xFF. Uses D0, D1, A0.
+fill_sector:
+        lea     0x30000+5*512,%a0
+        moveq   #0,%d0
+fill:   move.b  %d0,%d1
+        mulu    %d2,%d1
+        add.b   %d4,%d1
+        move.b  %d1,(%a0)+
+        addq.w  #1,%d0
+        cmp.w   #512,%d0
+        bne.s   fill
+        rts
 
 | The track at 0x30000 encoded and written to the disk. Uses D0-D4, D6, A0-A4.
 write_track:

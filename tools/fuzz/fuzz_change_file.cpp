@@ -26,21 +26,6 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 
 namespace {
 
-std::vector<u8> gzip_of(const u8 *data, std::size_t size) {
-  z_stream z{};
-  std::vector<u8> out;
-  if (deflateInit2(&z, 1, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY) != Z_OK) return out;
-  out.resize(deflateBound(&z, size) + 32);
-  z.next_in = const_cast<u8 *>(data);
-  z.avail_in = static_cast<uInt>(size);
-  z.next_out = out.data();
-  z.avail_out = static_cast<uInt>(out.size());
-  deflate(&z, Z_FINISH);
-  out.resize(z.total_out);
-  deflateEnd(&z);
-  return out;
-}
-
 std::vector<u8> change_file_of(const u8 *data, std::size_t size, u8 flags) {
   if (!(flags & 2)) return std::vector<u8>(data, data + size);
   uLongf packed = compressBound(size);
@@ -65,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const u8 *data, std::size_t size) {
   const std::size_t rest_size = size - 3 - image_size;
   const std::size_t writes_at = rest_size / 2;
 
-  const std::vector<u8> disk = (flags & 1) ? gzip_of(image, image_size) : std::vector<u8>(image, image + image_size);
+  const std::vector<u8> disk = (flags & 1) ? fuzz::gzip_of(image, image_size, 1) : std::vector<u8>(image, image + image_size);
   const std::string image_path = fuzz::put_file("disk.adf", disk.data(), disk.size());
   const char *path = image_path.c_str();
   char name[16];

@@ -2,8 +2,6 @@
 // into a gzip stream and then cut or damaged as the next bytes say, followed by the file
 // operations on whatever loaded. A whole stream must load as the data it holds, a cut one
 // not at all.
-#include <zlib.h>
-
 #include <cstring>
 #include <vector>
 
@@ -17,21 +15,6 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   return 0;
 }
 
-static std::vector<u8> gzip_of(const u8 *data, std::size_t size) {
-  z_stream z{};
-  std::vector<u8> out;
-  if (deflateInit2(&z, 6, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY) != Z_OK) return out;
-  out.resize(deflateBound(&z, size) + 32);
-  z.next_in = const_cast<u8 *>(data);
-  z.avail_in = static_cast<uInt>(size);
-  z.next_out = out.data();
-  z.avail_out = static_cast<uInt>(out.size());
-  deflate(&z, Z_FINISH);
-  out.resize(z.total_out);
-  deflateEnd(&z);
-  return out;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const u8 *data, std::size_t size) {
   if (size < 4) return 0;
   const u32 mode = data[0] % 3;
@@ -43,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const u8 *data, std::size_t size) {
   if (mode == 0) {
     file.assign(data, data + size);
   } else {
-    file = gzip_of(body, body_size);
+    file = fuzz::gzip_of(body, body_size, 6);
     whole = file.size();
     if (mode == 1) {
       file.resize(where % (file.size() + 1));  // cut, or whole when the cut falls at the end

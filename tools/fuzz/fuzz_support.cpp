@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -102,6 +103,21 @@ const char *put_file(const char *name, const u8 *data, std::size_t size) {
   if (size) std::fwrite(data, 1, size, f);
   std::fclose(f);
   return path.c_str();
+}
+
+std::vector<u8> gzip_of(const u8 *data, std::size_t size, int level) {
+  z_stream z{};
+  std::vector<u8> out;
+  if (deflateInit2(&z, level, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY) != Z_OK) return out;
+  out.resize(deflateBound(&z, size) + 32);
+  z.next_in = const_cast<u8 *>(data);
+  z.avail_in = static_cast<uInt>(size);
+  z.next_out = out.data();
+  z.avail_out = static_cast<uInt>(out.size());
+  deflate(&z, Z_FINISH);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
 }
 
 void reset_machine() {
