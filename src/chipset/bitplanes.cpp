@@ -483,11 +483,14 @@ void decide_line_fetch_now(u32 hpos_now) {
       grow_plane_count();
       compute_fetch_end_estimate();
       fetch_phase = (last_fetch_hpos - fetch_cycle) & static_cast<s32>(fetch_unit_mask);
+      // Bitplane DMA takes the bus from here: sprite DMA runs only up to the fetch start.
+      last_decide_hpos = h;
+      do_sprite_dma(fetch_start_hpos);
+      return;
     }
-    last_decide_hpos = h;
-    do_sprite_dma(fetch_start_hpos);
-    return;
   }
+  // No fetch on this line (yet): the sprite slots run up to the position, as they would
+  // one clock at a time.
   if (last_decide_hpos < sprite_dma_end) do_sprite_dma(h);
   last_decide_hpos = h;
 }
@@ -559,6 +562,11 @@ void update_fetch(s32 until) {
 void finish_line_fetch(s32 hpos_now) {
   stop_state = 3;
   if (current_decision.output_start == -1) return;
+
+  // The pixels the shifters put out before this position go first, so that the drain (and
+  // the output end it gives) does not depend on where the last catch-up stopped.
+  if (shift_bits) transfer_pixels(shift_bits);
+  shift_bits = 0;
 
   // Drain the shifters to a 32-bit boundary and 32 pixels beyond.
   s32 pushed = 0;

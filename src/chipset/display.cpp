@@ -125,7 +125,8 @@ void display_register_write(u32 hpos_now, u32 reg, u32 value) {
       return;
     case 0x104:
       if (value == BPLCON2) return;
-      decide(hpos_now);
+      // The line's record takes BPLCON2 at the end of its fetch: the fetch first.
+      catch_up(hpos_now);
       BPLCON2 = static_cast<u16>(value);
       return;
     case 0x108:

@@ -133,3 +133,78 @@ TEST_F(DisplayMidLine, SpriteWritesComeAfterTheSlotsTheBeamPassed) {
     EXPECT_EQ(sprite_ctl[0], c.ctl);
   }
 }
+
+// BPLCON2 written after the line's fetch has ended belongs to the next line: the record
+// takes it at the end of the fetch (colour clock 216 for the standard window).
+TEST_F(DisplayMidLine, Bplcon2AfterTheFetchEndGoesToTheNextLine) {
+  one_plane_display();
+  to_line(0x40);
+  point_planes(1);
+  advance_to_hpos(220);
+  reg_write(0x104, 0x0024);
+  next_line();
+  point_planes(1);
+  next_line();
+  EXPECT_EQ(line_decisions[0x40].bplcon2, 0);
+  EXPECT_EQ(line_decisions[0x41].bplcon2, 0x0024);
+}
+
+// From the middle of a line on no plane is shown (none, or more than the resolution shows):
+// no parallel load lines the shifters' output up with the fetch units any more, yet the
+// output still ends where the words put out end, at 2 pixels a colour clock in low
+// resolution and 4 in high.
+TEST_F(DisplayMidLine, OutputEndsWhereItsWordsEnd) {
+  struct drop_case {
+    u16 from, to;
+    u32 at;
+  } cases[] = {
+      {0x6600, 0x0200, 181},  // 6 planes to none
+      {0x2200, 0x7200, 183},  // 2 planes to 7, which low resolution does not show
+      {0xC200, 0xD200, 151},  // high resolution, 4 planes to 5
+  };
+  for (const drop_case &c : cases) {
+    SCOPED_TRACE(testing::Message() << "BPLCON0 0x" << std::hex << c.from << " to 0x" << c.to << std::dec << " at "
+                                    << c.at);
+    SetUp();
+    one_plane_display();
+    reg_write(0x100, c.from);
+    to_line(0x40);
+    point_planes(6);
+    advance_to_hpos(c.at);
+    reg_write(0x100, c.to);
+    next_line();
+    const line_decision &d = line_decisions[0x40];
+    ASSERT_GT(d.output_longs, 0);
+    EXPECT_EQ(d.output_end, d.output_start + d.output_longs * (d.plane_res ? 8 : 16));
+  }
+}
+
+// Sprite DMA on a line whose fetch-start decision comes before the last sprites' slots: with
+// no bitplane fetch starting there, those slots still run; a fetch that starts takes them.
+TEST_F(DisplayMidLine, SpriteSlotsAfterTheFetchStartRunWhenNoFetchStarts) {
+  struct slot_case {
+    const char *what;
+    u16 diwstrt, dmacon;
+    u16 pos7;  // SPR7POS after line 25, read in slot 49
+  } cases[] = {
+      {"bitplane DMA off", 0x1981, 0x8220, 0x5040},
+      {"outside the vertical window", 0x2C81, 0x8320, 0x5040},
+      {"the fetch starts at 40", 0x1981, 0x8320, 0x0000},
+  };
+  for (const slot_case &c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    put_words(sprite_base, {0x5040, 0x5800});
+    reg_write(0x08E, c.diwstrt);
+    reg_write(0x090, 0x2CC1);
+    reg_write(0x092, 0x28);
+    reg_write(0x094, 0xD0);
+    reg_write(0x100, 0x1200);
+    reg_write(0x096, c.dmacon);
+    to_line(24);
+    point_sprite(7, sprite_base);
+    next_line();
+    next_line();  // line 25: every sprite loads its control words
+    EXPECT_EQ(sprite_pos[7], c.pos7);
+  }
+}
