@@ -58,6 +58,7 @@ s32 shown_planes;
 s32 delay_offset;
 s32 fetch_end_estimate;
 s32 fetch_phase;
+s32 fetch_begin_hpos;
 s32 window_v_state;
 s32 window_h_state;
 s32 last_window_x = -1;
@@ -467,6 +468,7 @@ void decide_line_fetch_now(u32 hpos_now) {
       delay_mask = 15 >> hires;
       fetch_cycle = 0;
       last_fetch_hpos = fetch_start_hpos;
+      fetch_begin_hpos = fetch_start_hpos;
       fetch_state = 1;
       shift_bits = 0;
       out_bits = 0;

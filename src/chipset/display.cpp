@@ -54,6 +54,8 @@ void derive_fetch_parameters() {
   fetch_align = fetch_unit;
   fetch_order = hires ? fetch_order_hires : fetch_order_lores;
   dma_cycle_row = dma_cycle_table[hires][bitplane_count];
+  // The copper's slot test follows the new unit at once, not from the next catch-up on.
+  fetch_phase = fetch_begin_hpos & static_cast<s32>(fetch_unit_mask);
 }
 
 void derive_window_values() {
