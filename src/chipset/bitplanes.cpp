@@ -7,6 +7,7 @@
 // the output bits are stored per line and compared with what the same line held in the
 // previous frame as they are written.
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "chipset/chipset.h"
@@ -171,14 +172,15 @@ void compute_fetch_end_estimate() {
 // the stop state after them.
 s32 whole_units_ahead(s32 pos, s32 until, s32 stop, s32 max_units, s32 *state_after) {
   const s32 unit = static_cast<s32>(fetch_unit);
+  const int unit_shift = std::countr_zero(fetch_unit);  // units of 4 or 8 clocks: no division
   s32 units = 0;
   s32 state = stop_state;
   s32 q = pos;
   s32 c = fetch_cycle;
   if (state == 0) {
     // While no unit holds the stop position nothing changes: those units are skipped at once.
-    s32 n = std::min(max_units, std::max(0, until - pos) / unit);
-    if (stop >= pos) n = std::min(n, (stop - pos) / unit);
+    s32 n = std::min(max_units, std::max(0, until - pos) >> unit_shift);
+    if (stop >= pos) n = std::min(n, (stop - pos) >> unit_shift);
     units = n;
     q += n * unit;
     c += n * unit;
@@ -200,7 +202,8 @@ s32 whole_units_ahead(s32 pos, s32 until, s32 stop, s32 max_units, s32 *state_af
 
 s32 fetch_whole_units(s32 pos, s32 until, s32 stop) {
   const s32 unit = static_cast<s32>(fetch_unit);
-  if (stop_state == 3 || shift_bits != 0 || (fetch_cycle % unit) != 0 || shown_planes != current_decision.plane_count)
+  if (stop_state == 3 || shift_bits != 0 || (fetch_cycle & static_cast<s32>(fetch_unit_mask)) != 0 ||
+      shown_planes != current_decision.plane_count)
     return pos;
   if (current_decision.output_start == -1 && fetch_state != 2) {
     // The first unit of the line: its words are only fetched; nothing is loaded or shown.
