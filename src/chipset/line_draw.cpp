@@ -56,6 +56,7 @@ void decode_planes(u8 *destination, s32 words, s32 line) {
   const u32(*data)[plane_line_words] = plane_line_data[std::clamp(line, 0, display_lines - 1)];
   for (s32 w = 0; w < words; w++) {
     u64 a = 0, b = 0, c = 0, d = 0;
+#pragma GCC unroll 8
     for (int p = 0; p < planes; p++) {
       const u32 word = data[p][w];
       const u64 *spread = pixel_spread[p];
