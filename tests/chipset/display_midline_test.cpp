@@ -2,7 +2,6 @@
 // affects up to its own position, so a line comes out the same whether or not some other
 // access caught the display up a little earlier.
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <random>
 #include <sstream>
@@ -395,7 +394,7 @@ class DisplayLazyFetch : public DisplayMidLine {
     reg_write(0x10A, static_cast<u16>(d.mod2));
     reg_write(0x096, d.dmacon);
     to_line(first_test_line);
-    point_planes(8);
+    point_planes(8);  // BPL7PT and BPL8PT are never fetched, but 7 planes give them moduli
     for (int n = 0; n < 8; n++) point_sprite(n, sprite_base + static_cast<u32>(n) * sprite_stride);
     if (d.by_copper) {
       u32 at = copper_list;
