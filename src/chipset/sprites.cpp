@@ -97,6 +97,41 @@ void place_sprite(int n) {
 
 }  // namespace
 
+namespace {
+
+// The first slot of channel n: POS, or DATA while the sprite is shown.
+inline void sprite_first_slot_dma(int n, s32 line, bool dma_on, bool reload) {
+  sprite_channel &c = sprite_channels[n];
+  s32 state = c.dma_state;
+  if (line == c.vstart) state = 2;
+  if (line == c.vstop) state = 0;
+  c.dma_state = state;
+  if (!dma_on) return;
+  if (state == 0 || reload) {
+    sprite_pos[n] = sprite_dma_word(c);
+    derive_position(n);
+  } else if (state == 2) {
+    sprite_data[n] = sprite_dma_word(c);
+    set_armed(c, 1);
+  }
+}
+
+// The second slot: CTL, or DATB while the sprite is shown.
+inline void sprite_second_slot_dma(int n, s32 line, bool dma_on, bool reload) {
+  if (!dma_on) return;
+  sprite_channel &c = sprite_channels[n];
+  if (c.dma_state == 0 || reload) {
+    sprite_ctl[n] = sprite_dma_word(c);
+    derive_position(n);
+    c.dma_state = c.vstart == line ? 2 : 1;
+    set_armed(c, 0);
+  } else if (c.dma_state == 2) {
+    sprite_datb[n] = sprite_dma_word(c);
+  }
+}
+
+}  // namespace
+
 void do_sprite_dma(s32 hpos_now) {
   if (frame_skip_count || line_number < sprite_first_line || last_sprite_hpos >= sprite_slot_end ||
       hpos_now < sprite_first_slot)
@@ -104,36 +139,24 @@ void do_sprite_dma(s32 hpos_now) {
   s32 slot = std::max(last_sprite_hpos, sprite_first_slot);
   if (!(slot & 1)) slot++;
   const s32 end = std::min(hpos_now, sprite_slot_end);
+  // Held in locals: the channel stores would otherwise make the compiler read the line
+  // number and DMACON again at every slot.
+  const s32 line = line_number;
   const bool dma_on = (DMACON & (dma_master | dma_sprite)) == (dma_master | dma_sprite);
-  for (; slot < end; slot += 2) {
-    const int n = (slot - sprite_first_slot) >> 2;
-    const bool first = ((slot - sprite_first_slot) & 2) == 0;
-    sprite_channel &c = sprite_channels[n];
-    if (first) {
-      if (line_number == c.vstart) c.dma_state = 2;
-      if (line_number == c.vstop) c.dma_state = 0;
-    }
-    if (!dma_on) continue;
-    if (c.dma_state == 0 || line_number == sprite_first_line) {
-      const u16 w = sprite_dma_word(c);
-      if (first) {
-        sprite_pos[n] = w;
-        derive_position(n);
-      } else {
-        sprite_ctl[n] = w;
-        derive_position(n);
-        c.dma_state = 1;
-        set_armed(c, 0);
-        if (c.vstart == line_number) c.dma_state = 2;
-      }
-    } else if (c.dma_state == 2) {
-      const u16 w = sprite_dma_word(c);
-      if (first) {
-        sprite_data[n] = w;
-        set_armed(c, 1);
-      } else {
-        sprite_datb[n] = w;
-      }
+  const bool reload = line == sprite_first_line;
+  // Each channel has two slots, four colour clocks apart: where both lie in the range the
+  // channel is done at once.
+  while (slot < end) {
+    const s32 k = slot - sprite_first_slot;
+    const int n = k >> 2;
+    if (k & 2) {
+      sprite_second_slot_dma(n, line, dma_on, reload);
+      slot += 2;
+    } else {
+      sprite_first_slot_dma(n, line, dma_on, reload);
+      if (slot + 2 >= end) break;
+      sprite_second_slot_dma(n, line, dma_on, reload);
+      slot += 4;
     }
   }
   last_sprite_hpos = hpos_now;
