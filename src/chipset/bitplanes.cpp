@@ -121,34 +121,73 @@ void grow_plane_count() {
   current_decision.plane_count = static_cast<u8>(shown_planes);
 }
 
-// A completed 32-bit output word of every plane with data, compared with the stored one.
-void store_output_words() {
-  out_bits = 0;
-  if (out_index >= plane_line_words) return;  // past the widest fetch: dropped
+// n pixels from the shifters into the output words, split at the 32-bit boundary. Every
+// plane sees the same steps, so each is run through them on its own, in registers.
+void transfer_pixels(s32 n) {
+  if (n <= 0) return;
+  // Everything the loops need is read once: the stores into the line data could otherwise
+  // alias it.
+  const s32 count = std::min<s32>(current_decision.plane_count, data_planes);
   u32(*planes)[plane_line_words] = plane_line_data[line_slot()];
+  const s32 start_bits = out_bits;
+  const s32 start_index = out_index;
+  const s32 delays[2] = {plane_delay[0], plane_delay[1]};
+  const bool whole_steps = ((start_bits | n) & 15) == 0;
   u32 diff = 0;
-  for (s32 p = 0; p < current_decision.plane_count; p++) {
-    diff |= planes[p][out_index] ^ out_word[p];
-    planes[p][out_index] = out_word[p];
+  for (s32 p = 0; p < count; p++) {
+    const s32 d = delays[p & 1];
+    u32 s = shifter[p];
+    u32 o = out_word[p];
+    u32 *const words = planes[p];
+    s32 bits = start_bits;
+    s32 idx = start_index;
+    if (whole_steps) {
+      // Whole 16-pixel steps (the drain at the line end).
+      for (s32 left = n; left > 0; left -= 16) {
+        o = (o << 16) | ((s >> d) & 0xFFFFu);
+        s <<= 16;
+        bits ^= 16;
+        if (bits == 0 && idx < plane_line_words) {
+          diff |= words[idx] ^ o;
+          words[idx++] = o;
+        }
+      }
+    } else {
+      for (s32 left = n; left > 0;) {
+        const s32 k = std::min({left, 16, 32 - bits});
+        o = (o << k) | ((s >> (d + 16 - k)) & (0xFFFFu >> (16 - k)));
+        s <<= k;
+        bits += k;
+        left -= k;
+        if (bits >= 32) {
+          // A completed word is compared with the stored one; past the widest fetch it is
+          // dropped.
+          bits = 0;
+          if (idx < plane_line_words) {
+            diff |= words[idx] ^ o;
+            words[idx++] = o;
+          }
+        }
+      }
+    }
+    shifter[p] = s;
+    out_word[p] = o;
   }
   if (diff) line_changed = 1;
-  out_index++;
-}
-
-// n pixels from the shifters into the output words, split at the 32-bit boundary.
-void transfer_pixels(s32 n) {
-  while (n > 0) {
-    s32 k = std::min({n, 16, 32 - out_bits});
-    const s32 count = current_decision.plane_count;
-    for (s32 p = 0; p < count; p++) {
-      const s32 d = plane_delay[p & 1];
-      out_word[p] = (out_word[p] << k) | ((shifter[p] >> (d + 16 - k)) & (0xFFFFu >> (16 - k)));
-      shifter[p] <<= k;
+  // The output position moves as the steps above moved it.
+  s32 bits = start_bits;
+  s32 idx = start_index;
+  for (s32 left = n; left > 0;) {
+    const s32 k = std::min({left, 16, 32 - bits});
+    bits += k;
+    left -= k;
+    if (bits >= 32) {
+      bits = 0;
+      if (idx < plane_line_words) idx++;
     }
-    out_bits += k;
-    n -= k;
-    if (out_bits >= 32) store_output_words();
   }
+  out_bits = bits;
+  out_index = idx;
 }
 
 inline s32 effective_stop() {
@@ -573,20 +612,12 @@ void finish_line_fetch(s32 hpos_now) {
   if (shift_bits) transfer_pixels(shift_bits);
   shift_bits = 0;
 
-  // Drain the shifters to a 32-bit boundary and 32 pixels beyond.
-  s32 pushed = 0;
-  if (out_bits <= 16) {
-    transfer_pixels(16);
-    pushed += 16;
-  }
-  if (out_bits != 0) {
-    const s32 k = 32 - out_bits;
-    transfer_pixels(k);
-    pushed += k;
-  }
-  transfer_pixels(16);
-  transfer_pixels(16);
-  pushed += 32;
+  // Drain the shifters: 16 pixels when at most 16 wait in the output word, then up to a
+  // 32-bit boundary and 32 pixels beyond, all in one transfer.
+  const s32 first = out_bits <= 16 ? 16 : 0;
+  const s32 after_first = (out_bits + first) & 31;
+  const s32 pushed = first + (after_first ? 32 - after_first : 0) + 32;
+  transfer_pixels(pushed);
 
   current_decision.output_end = hpos_now + (pushed >> (shift_res + 1));
   current_decision.output_longs = out_index;
