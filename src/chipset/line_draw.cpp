@@ -44,6 +44,16 @@ const line_draw_info *draw_info;
 // Native x after the last pixel the row can take (the surface may be narrower than 320).
 s32 draw_limit_x = visible_end_x;
 
+// n pixels of a host colour (the low half of its doubled entry): four pixels per 64-bit
+// store (the row may be only 2-byte aligned: memcpy).
+void fill_pixels(u16 *out, s32 n, u32 colour) {
+  const u16 pixel = static_cast<u16>(colour);
+  const u64 quad = static_cast<u64>(pixel) * 0x0001000100010001ull;
+  s32 i = 0;
+  for (; i + 4 <= n; i += 4) std::memcpy(out + i, &quad, sizeof quad);
+  for (; i < n; i++) out[i] = pixel;
+}
+
 // Decoder for n planes: each 32-bit word of the planes gives 32 pixel bytes, pixel k the
 // sum over the planes p of bit 31 - k of plane p's word, shifted to bit p. Planes beyond
 // the ones that hold data contribute nothing. The four 8-pixel groups are built in
@@ -148,23 +158,20 @@ void write_pixels(s32 first, s32 end) {
     const u8 *index = pf2_priority ? dual_pf2_index : dual_pf1_index;
     for (s32 i = 0; i < shown; i++) out[i] = static_cast<u16>(colours[index[src[i * Step]]]);
   } else {
-    // Four host pixels per 64-bit store, then two per 32-bit store (the row may be only
-    // 2-byte aligned: memcpy).
+    // One 16-bit store a pixel, eight pixels a round: each pixel is a load of its index,
+    // a load of its colour and a store, with nothing to merge.
     s32 i = 0;
-    for (; i + 4 <= shown; i += 4) {
-      const u64 a = colours[src[i * Step]] & 0xFFFFu;
-      const u64 b = colours[src[(i + 1) * Step]] & 0xFFFFu;
-      const u64 c = colours[src[(i + 2) * Step]] & 0xFFFFu;
-      const u64 e = colours[src[(i + 3) * Step]] & 0xFFFFu;
-      const u64 quad = std::endian::native == std::endian::little ? a | (b << 16) | (c << 32) | (e << 48)
-                                                                   : (a << 48) | (b << 32) | (c << 16) | e;
-      std::memcpy(out + i, &quad, sizeof quad);
-    }
-    for (; i + 2 <= shown; i += 2) {
-      const u32 first = colours[src[i * Step]] & 0xFFFFu;
-      const u32 second = colours[src[(i + 1) * Step]] & 0xFFFFu;
-      const u32 pair = std::endian::native == std::endian::little ? first | (second << 16) : (first << 16) | second;
-      std::memcpy(out + i, &pair, sizeof pair);
+    for (; i + 8 <= shown; i += 8) {
+      const u8 *const at = src + i * Step;
+      u16 *const to = out + i;
+      to[0] = static_cast<u16>(colours[at[0]]);
+      to[1] = static_cast<u16>(colours[at[Step]]);
+      to[2] = static_cast<u16>(colours[at[2 * Step]]);
+      to[3] = static_cast<u16>(colours[at[3 * Step]]);
+      to[4] = static_cast<u16>(colours[at[4 * Step]]);
+      to[5] = static_cast<u16>(colours[at[5 * Step]]);
+      to[6] = static_cast<u16>(colours[at[6 * Step]]);
+      to[7] = static_cast<u16>(colours[at[7 * Step]]);
     }
     for (; i < shown; i++) out[i] = static_cast<u16>(colours[src[i * Step]]);
   }
@@ -185,9 +192,7 @@ void write_pixels_hires(s32 first, s32 end) { write_pixels<2>(first, end); }
 void fill_border(s32 first, s32 end) {
   end = std::min(end, draw_limit_x);
   if (end <= first) return;
-  const u16 pixel = static_cast<u16>(drawing_colours.host_colours[0]);
-  u16 *out = output_row_ptr + (first - visible_first_x);
-  for (s32 i = 0; i < end - first; i++) out[i] = pixel;
+  fill_pixels(output_row_ptr + (first - visible_first_x), end - first, drawing_colours.host_colours[0]);
 }
 
 void apply_colour_changes(pixel_worker border, pixel_worker playfield) {
@@ -238,9 +243,7 @@ void draw_line(s32 line, s32 row) {
     load_snapshot(d.colour_snapshot);
     if (info.last_colour_change == info.first_colour_change) {
       // The whole row, never past the surface's width.
-      const s32 n = std::min(border_fill_pixels, row_surface_width);
-      const u16 pixel = static_cast<u16>(drawing_colours.host_colours[0]);
-      for (s32 i = 0; i < n; i++) output_row_ptr[i] = pixel;
+      fill_pixels(output_row_ptr, std::min(border_fill_pixels, row_surface_width), drawing_colours.host_colours[0]);
     } else {
       playfield_start = playfield_end = visible_end_x;
       apply_colour_changes(fill_border, fill_border);
