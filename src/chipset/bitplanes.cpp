@@ -190,6 +190,50 @@ void transfer_pixels(s32 n) {
   out_index = idx;
 }
 
+// The line end's drain: the shifters put out their last pixels and zeros after them until
+// two more words are complete (16 pixels when at most 16 wait in the output word, up to the
+// word boundary, and 32 beyond, as three transfers would put them). The shifter holds 32
+// bits, so the two words are the bits waiting in the output word followed by the 32 bits
+// from the top of the delayed shifter window, and zeros; the shifters are empty after.
+// Answers the pixels put out.
+s32 drain_shifters() {
+  const s32 bits = out_bits;
+  const s32 first = bits <= 16 ? 16 : 0;
+  const s32 after_first = (bits + first) & 31;
+  const s32 pushed = first + (after_first ? 32 - after_first : 0) + 32;
+  const s32 count = std::min<s32>(current_decision.plane_count, data_planes);
+  u32(*const planes)[plane_line_words] = plane_line_data[line_slot()];
+  const s32 delays[2] = {plane_delay[0], plane_delay[1]};
+  s32 idx = out_index;
+  const bool first_kept = idx < plane_line_words;
+  const bool second_kept = idx + (first_kept ? 1 : 0) < plane_line_words;
+  u32 diff = 0;
+  for (s32 p = 0; p < count; p++) {
+    const u32 window = static_cast<u32>((static_cast<u64>(shifter[p]) << 16) >> delays[p & 1]);
+    const u64 both = (bits ? static_cast<u64>(out_word[p]) << (64 - bits) : 0) | (static_cast<u64>(window) << (32 - bits));
+    const u32 high = static_cast<u32>(both >> 32);
+    const u32 low = static_cast<u32>(both);
+    u32 *const words = planes[p];
+    if (first_kept) {
+      diff |= words[idx] ^ high;
+      words[idx] = high;
+    }
+    if (second_kept) {
+      const s32 at = idx + (first_kept ? 1 : 0);
+      diff |= words[at] ^ low;
+      words[at] = low;
+    }
+    shifter[p] = 0;
+    out_word[p] = low;
+  }
+  if (first_kept) idx++;
+  if (second_kept) idx++;
+  out_bits = 0;
+  out_index = idx;
+  if (diff) line_changed = 1;
+  return pushed;
+}
+
 inline s32 effective_stop() {
   return std::min(fetch_stop_hpos, fetch_stop_limit);
 }
@@ -612,12 +656,7 @@ void finish_line_fetch(s32 hpos_now) {
   if (shift_bits) transfer_pixels(shift_bits);
   shift_bits = 0;
 
-  // Drain the shifters: 16 pixels when at most 16 wait in the output word, then up to a
-  // 32-bit boundary and 32 pixels beyond, all in one transfer.
-  const s32 first = out_bits <= 16 ? 16 : 0;
-  const s32 after_first = (out_bits + first) & 31;
-  const s32 pushed = first + (after_first ? 32 - after_first : 0) + 32;
-  transfer_pixels(pushed);
+  const s32 pushed = drain_shifters();
 
   current_decision.output_end = hpos_now + (pushed >> (shift_res + 1));
   current_decision.output_longs = out_index;

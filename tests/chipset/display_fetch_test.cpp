@@ -123,6 +123,60 @@ TEST_F(DisplayFetch, FetchStillRunningAtTheLineEndIsFinishedThere) {
   EXPECT_EQ(BPLxPT[0], plane_base + 2 + 100) << "one word fetched, then the modulo";
 }
 
+// The drain at the end of a fetch, against a model that moves one pixel at a time: 16
+// pixels when at most 16 wait in the output word, then up to the word boundary and 32 beyond;
+// each pixel is the top bit of the shifter's window (bit delay + 15), the shifter moves up by
+// one and zeros come in below. Every waiting bit count, delays from 0 to 15, output words up
+// to the end of the plane line (where the words beyond are dropped).
+TEST_F(DisplayFetch, LineEndDrainPutsOutTheShifterWindowThenZeros) {
+  u32 seed = 99;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return seed;
+  };
+  for (s32 bits = 0; bits < 32; bits++) {
+    for (s32 index : {0, 9, plane_line_words - 2, plane_line_words - 1, plane_line_words}) {
+      SCOPED_TRACE(testing::Message() << "waiting bits " << bits << ", word " << index);
+      start_line_display();
+      current_decision.output_start = 64;
+      current_decision.plane_count = 3;
+      fetch_state = 1;
+      plane_delay[0] = static_cast<s32>(next() % 16);
+      plane_delay[1] = static_cast<s32>(next() % 16);
+      out_bits = bits;
+      out_index = index;
+      u32 words[3][2] = {};
+      u32 stored[3][plane_line_words];
+      for (s32 p = 0; p < 3; p++) {
+        shifter[p] = next();
+        out_word[p] = next();
+        for (s32 w = 0; w < plane_line_words; w++) stored[p][w] = plane_line_data[current_line_index][p][w] = next();
+        // The model: the waiting bits, then pixel after pixel from the shifter.
+        u32 s = shifter[p];
+        u64 stream = bits ? static_cast<u64>(out_word[p] & ((1u << bits) - 1)) : 0;
+        for (s32 k = bits; k < 64; k++) {
+          stream = (stream << 1) | ((s >> (plane_delay[p & 1] + 15)) & 1);
+          s <<= 1;
+        }
+        words[p][0] = static_cast<u32>(stream >> 32);
+        words[p][1] = static_cast<u32>(stream);
+      }
+      const s32 pushed = bits <= 16 ? 16 + (bits == 16 ? 0 : 16 - bits) + 32 : 32 - bits + 32;
+      finish_line_fetch(200);
+      EXPECT_EQ(current_decision.output_end, 200 + pushed / 2);
+      EXPECT_EQ(current_decision.output_longs, std::min(index + 2, plane_line_words));
+      EXPECT_EQ(out_bits, 0);
+      for (s32 p = 0; p < 3; p++) {
+        EXPECT_EQ(shifter[p], 0u) << "plane " << p;
+        for (s32 w = 0; w < plane_line_words; w++) {
+          const u32 want = w == index ? words[p][0] : w == index + 1 ? words[p][1] : stored[p][w];
+          ASSERT_EQ(plane_line_data[current_line_index][p][w], want) << "plane " << p << " word " << w;
+        }
+      }
+    }
+  }
+}
+
 TEST_F(DisplayFetch, Bpl1datWithoutDmaOpensAnEmptyOutput) {
   display(0x1200, 0x38, 0xD0);
   reg_write(0x096, 0x0100);  // bitplane DMA off
