@@ -358,14 +358,18 @@ s32 fetch_whole_units(s32 pos, s32 until, s32 stop) {
       const u32 at = ptr & ram_mask;
       if (pairs > 0 && !(ptr & 1) && at + 4u * static_cast<u32>(pairs) - 1u <= ram_mask) {
         // The words of all the pairs lie in one stretch of chip RAM that does not wrap.
-        const u16 *src = &host_word(ram, at);
+        // Each pair's two words come in one 32-bit load (in host order: on a little-endian
+        // host the first word is the low half), the next window's low half.
+        const u8 *src = ram + at;
         u32 *dst = words + idx;
         u32 cur = s | f;
+        const int window_shift = 16 + d;
         for (s32 j = 0; j < pairs; j++) {
-          const u32 w0 = src[2 * j];
-          const u32 w1 = src[2 * j + 1];
-          const u32 out = static_cast<u32>(((static_cast<u64>(cur) << 16) | w0) >> d);
-          cur = (w0 << 16) | w1;
+          u32 both;
+          std::memcpy(&both, src + 4 * j, sizeof both);
+          const u32 next = std::endian::native == std::endian::little ? (both << 16) | (both >> 16) : both;
+          const u32 out = static_cast<u32>(((static_cast<u64>(cur) << 32) | next) >> window_shift);
+          cur = next;
           diff |= dst[j] ^ out;
           dst[j] = out;
           o = out;
