@@ -583,7 +583,7 @@ void decide_line_fetch_now(u32 hpos_now) {
   }
   // No fetch on this line (yet): the sprite slots run up to the position, as they would
   // one clock at a time.
-  if (last_decide_hpos < sprite_dma_end) do_sprite_dma(h);
+  if (last_decide_hpos < sprite_dma_end && h >= sprite_dma_first_slot) do_sprite_dma(h);
   last_decide_hpos = h;
 }
 

@@ -202,6 +202,9 @@ struct sprite_channel {
   s32 dma_state;  // 0 fetch the control words, 1 wait for vstart, 2 fetch data words
 };
 
+// The first colour clock with a sprite DMA slot.
+constexpr s32 sprite_dma_first_slot = 21;
+
 extern sprite_channel sprite_channels[8];
 extern u16 sprite_pos[8];
 extern u16 sprite_ctl[8];
@@ -370,7 +373,14 @@ void apply_menu_settings();
 // The fetch-start decision up to colour clock hpos (also run by the copper at each step):
 // nothing once the fetch runs or the position was decided already.
 inline void decide_line_fetch(u32 hpos) {
-  if (fetch_state == 0 && static_cast<s32>(hpos) > last_decide_hpos && !frame_skip_count) decide_line_fetch_now(hpos);
+  const s32 h = static_cast<s32>(hpos);
+  if (fetch_state != 0 || h <= last_decide_hpos || frame_skip_count) return;
+  // Before the fetch start and the first sprite slot there is nothing to decide.
+  if (h < fetch_start_hpos && h < sprite_dma_first_slot) {
+    last_decide_hpos = h;
+    return;
+  }
+  decide_line_fetch_now(hpos);
 }
 
 // Whether bitplane DMA owns the bus slot at colour clock p of the current line.

@@ -20,7 +20,7 @@ s32 last_sprite_x;
 namespace {
 
 constexpr s32 sprite_first_line = 25;  // no sprite DMA above; control words reload here
-constexpr s32 sprite_first_slot = 21;
+constexpr s32 sprite_first_slot = sprite_dma_first_slot;
 constexpr s32 sprite_slot_end = 53;
 
 inline void set_armed(sprite_channel &c, s32 armed) {
@@ -144,6 +144,15 @@ void do_sprite_dma(s32 hpos_now) {
   const s32 line = line_number;
   const bool dma_on = (DMACON & (dma_master | dma_sprite)) == (dma_master | dma_sprite);
   const bool reload = line == sprite_first_line;
+  if (slot == sprite_first_slot && end == sprite_slot_end) {
+    // The whole run of slots, as at the fetch start of a line.
+    for (int n = 0; n < 8; n++) {
+      sprite_first_slot_dma(n, line, dma_on, reload);
+      sprite_second_slot_dma(n, line, dma_on, reload);
+    }
+    last_sprite_hpos = hpos_now;
+    return;
+  }
   // Each channel has two slots, four colour clocks apart: where both lie in the range the
   // channel is done at once.
   while (slot < end) {
