@@ -317,6 +317,9 @@ s32 fetch_whole_units(s32 pos, s32 until, s32 stop) {
   u32 diff = 0;
   s32 end_bits = out_bits;
   s32 end_index = out_index;
+  // The output on a 16-pixel boundary, with room for every word: whole words two units at a
+  // time (the same for every plane).
+  const bool aligned = (out_bits & 15) == 0 && out_index + (out_bits + 16 * units) / 32 <= plane_line_words;
   for (s32 p = 0; p < planes; p++) {
     u32 s = shifter[p];
     u32 o = out_word[p];
@@ -337,59 +340,53 @@ s32 fetch_whole_units(s32 pos, s32 until, s32 stop) {
       i++;
       return v;
     };
-    if ((bits & 15) == 0 && idx + (bits + 16 * units) / 32 <= plane_line_words) {
-      // The output is on a 16-pixel boundary: whole words two units at a time.
+    if (aligned) {
       if (bits == 16) {
         o = (o << 16) | unit();
         diff |= words[idx] ^ o;
         words[idx++] = o;
         bits = 0;
       }
-      if (i == 0 && units >= 2) {
-        const u32 a = unit();
-        o = (a << 16) | unit();
-        diff |= words[idx] ^ o;
-        words[idx++] = o;
-      }
-      // After the first unit the shifter's low half is empty on entry, so two units are one
-      // 48-bit window (the word in the shifter, the fetched word, the next one) shifted by
-      // the delay.
+      // Two units are one 48-bit window shifted by the delay: the 32 bits of the shifter
+      // after the first unit's parallel load (where one is due), then the word that unit
+      // fetches; the second unit fetches the word after it. The shifter's low half is
+      // empty after them, so the next pair's window is those two words.
       const s32 pairs = (units - i) / 2;
-      const u32 at = ptr & ram_mask;
-      if (pairs > 0 && !(ptr & 1) && at + 4u * static_cast<u32>(pairs) - 1u <= ram_mask) {
-        // The words of all the pairs lie in one stretch of chip RAM that does not wrap.
-        // Each pair's two words come in one 32-bit load (in host order: on a little-endian
-        // host the first word is the low half), the next window's low half.
-        const u8 *src = ram + at;
-        u32 *dst = words + idx;
-        u32 cur = s | f;
-        const int window_shift = 16 + d;
-        for (s32 j = 0; j < pairs; j++) {
-          u32 both;
-          std::memcpy(&both, src + 4 * j, sizeof both);
-          const u32 next = std::endian::native == std::endian::little ? (both << 16) | (both >> 16) : both;
-          const u32 out = static_cast<u32>(((static_cast<u64>(cur) << 32) | next) >> window_shift);
-          cur = next;
-          diff |= dst[j] ^ out;
-          dst[j] = out;
-          o = out;
+      if (pairs > 0) {
+        u32 cur = (i > 0 || load_first) ? s | f : s;
+        u32 *const dst = words + idx;
+        const u32 at = ptr & ram_mask;
+        if (!(ptr & 1) && at + 4u * static_cast<u32>(pairs) - 1u <= ram_mask) {
+          // The words of all the pairs lie in one stretch of chip RAM that does not wrap.
+          // Each pair's two words come in one 32-bit load (in host order: on a little-endian
+          // host the first word is the low half), the next window's low half.
+          const u8 *src = ram + at;
+          const int window_shift = 16 + d;
+          for (s32 j = 0; j < pairs; j++) {
+            u32 both;
+            std::memcpy(&both, src + 4 * j, sizeof both);
+            const u32 next = std::endian::native == std::endian::little ? (both << 16) | (both >> 16) : both;
+            const u32 out = static_cast<u32>(((static_cast<u64>(cur) << 32) | next) >> window_shift);
+            cur = next;
+            diff |= dst[j] ^ out;
+            dst[j] = out;
+          }
+        } else {
+          for (s32 j = 0; j < pairs; j++) {
+            const u32 w0 = host_word(ram, (ptr + 4 * j) & ram_mask);
+            const u32 w1 = host_word(ram, (ptr + 4 * j + 2) & ram_mask);
+            const u32 out = static_cast<u32>(((static_cast<u64>(cur) << 16) | w0) >> d);
+            cur = (w0 << 16) | w1;
+            diff |= dst[j] ^ out;
+            dst[j] = out;
+          }
         }
+        o = dst[pairs - 1];
         s = cur & 0xFFFF0000u;
         f = static_cast<u16>(cur);
         ptr += 4u * static_cast<u32>(pairs);
         i += 2 * pairs;
         idx += pairs;
-      }
-      while (i + 2 <= units) {
-        const u32 w0 = host_word(ram, ptr & ram_mask);
-        const u64 window = (static_cast<u64>(s | f) << 16) | w0;
-        o = static_cast<u32>(window >> d);
-        s = w0 << 16;
-        f = host_word(ram, (ptr + 2) & ram_mask);
-        ptr += 4;
-        i += 2;
-        diff |= words[idx] ^ o;
-        words[idx++] = o;
       }
       if (i < units) {
         o = (o << 16) | unit();

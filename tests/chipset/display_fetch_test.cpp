@@ -194,34 +194,49 @@ TEST_F(DisplayFetch, Bpl1datWithoutDmaOpensAnEmptyOutput) {
 // Whole fetch units at once must give exactly what the cycle-by-cycle fetch gives: the same
 // line fetched once without interruption and once caught up at every colour clock, with a
 // fetch start in the middle of an 8-clock unit and both playfields scrolled.
+// Planes at the usual place, and planes whose words run past the end of chip RAM and go on
+// at its start.
 TEST_F(DisplayFetch, WholeUnitsAndSingleClocksFetchTheSame) {
-  for (u16 bplcon0 : {u16{0x3200}, u16{0xB200}}) {  // 3 planes, low and high resolution
-    SetUp();
-    fill_planes(3);
-    display(bplcon0, 0x34, 0xD0);
-    reg_write(0x102, 0x0035);
-    to_line(0x40);
-    point_planes(3);
-    next_line();  // line 0x40 in one go
-    std::array<u32, 8> after_whole{};
-    for (int p = 0; p < 3; p++) after_whole[p] = BPLxPT[p];
-    point_planes(3);
-    for (u32 c = 1; c < 227; c++) {  // line 0x41, caught up at every colour clock
-      advance_to_hpos(c);
-      reg_write(0x096, 0x8000);
+  for (bool wrapping : {false, true}) {
+    for (u16 bplcon0 : {u16{0x3200}, u16{0xB200}}) {  // 3 planes, low and high resolution
+      SetUp();
+      fill_planes(3);
+      const u32 ram_end = chip_ram_mask + 1;
+      for (u32 a = ram_end - 0x100; a < ram_end; a += 2) host_word(chip_ram, a) = static_cast<u16>(a * 0x2F1Du);
+      for (u32 a = 0; a < 0x100; a += 2) host_word(chip_ram, a) = static_cast<u16>(a * 0x61C9u + 7);
+      display(bplcon0, 0x34, 0xD0);
+      reg_write(0x102, 0x0035);
+      auto point = [&] {
+        if (!wrapping) return point_planes(3);
+        for (u32 p = 0; p < 3; p++) {
+          const u32 a = ram_end - 18 - 8 * p;  // 9 to 5 words before the end
+          reg_write(0x0E0 + 4 * p, a >> 16);
+          reg_write(0x0E2 + 4 * p, a & 0xFFFF);
+        }
+      };
+      to_line(0x40);
+      point();
+      next_line();  // line 0x40 in one go
+      std::array<u32, 8> after_whole{};
+      for (int p = 0; p < 3; p++) after_whole[p] = BPLxPT[p];
+      point();
+      for (u32 c = 1; c < 227; c++) {  // line 0x41, caught up at every colour clock
+        advance_to_hpos(c);
+        reg_write(0x096, 0x8000);
+      }
+      next_line();
+      SCOPED_TRACE(testing::Message() << "BPLCON0 " << std::hex << bplcon0 << (wrapping ? ", past the end" : ""));
+      for (int p = 0; p < 3; p++) EXPECT_EQ(BPLxPT[p], after_whole[p]) << "plane " << p;
+      const line_decision &a = line_decisions[0x40];
+      const line_decision &b = line_decisions[0x41];
+      EXPECT_EQ(a.output_start, b.output_start);
+      EXPECT_EQ(a.output_end, b.output_end);
+      ASSERT_EQ(a.output_longs, b.output_longs);
+      ASSERT_GT(a.output_longs, 0);
+      for (int p = 0; p < 3; p++)
+        for (int w = 0; w < a.output_longs; w++)
+          EXPECT_EQ(plane_line_data[0x40][p][w], plane_line_data[0x41][p][w]) << "plane " << p << " word " << w;
     }
-    next_line();
-    for (int p = 0; p < 3; p++) EXPECT_EQ(BPLxPT[p], after_whole[p]) << "plane " << p;
-    const line_decision &a = line_decisions[0x40];
-    const line_decision &b = line_decisions[0x41];
-    EXPECT_EQ(a.output_start, b.output_start);
-    EXPECT_EQ(a.output_end, b.output_end);
-    ASSERT_EQ(a.output_longs, b.output_longs);
-    ASSERT_GT(a.output_longs, 0);
-    for (int p = 0; p < 3; p++)
-      for (int w = 0; w < a.output_longs; w++)
-        EXPECT_EQ(plane_line_data[0x40][p][w], plane_line_data[0x41][p][w])
-            << "BPLCON0 " << std::hex << bplcon0 << " plane " << p << " word " << w;
   }
 }
 
