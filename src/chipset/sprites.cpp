@@ -2,6 +2,8 @@
 // start of each line, and the sprites that the beam reaches collected into per-line entries
 // with their 2-bit pixels, for the line comparison and the drawing.
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstring>
 
 #include "chipset/chipset.h"
@@ -22,6 +24,19 @@ namespace {
 constexpr s32 sprite_first_line = 25;  // no sprite DMA above; control words reload here
 constexpr s32 sprite_first_slot = sprite_dma_first_slot;
 constexpr s32 sprite_slot_end = 53;
+
+// The 2-bit values of four pixels (pixel j in bits 2j and 2j + 1) as four sprite_pixels
+// entries in host order, each value in the entry's low two bits.
+constexpr std::array<u64, 256> build_pixel_quads() {
+  std::array<u64, 256> t{};
+  for (u32 i = 0; i < 256; i++)
+    for (u32 j = 0; j < 4; j++) {
+      const u32 lane = std::endian::native == std::endian::little ? j : 3 - j;
+      t[i] |= static_cast<u64>((i >> (2 * j)) & 3) << (16 * lane);
+    }
+  return t;
+}
+constexpr std::array<u64, 256> pixel_quads = build_pixel_quads();
 
 inline void set_armed(sprite_channel &c, s32 armed) {
   if (c.armed != armed) armed_sprite_count += armed ? 1 : -1;
@@ -81,11 +96,14 @@ void place_sprite(int n) {
   const u32 high = plane_spread_even[data >> 8] | plane_spread_odd[datb >> 8];
   const u32 low = plane_spread_even[data & 0xFF] | plane_spread_odd[datb & 0xFF];
   const u32 shift = 2u * static_cast<u32>(n);
-  // A clear pixel adds nothing: every pixel is ORed in without a test.
+  // A clear pixel adds nothing: every pixel is ORed in without a test, four at a time.
   u16 *const pixels = sprite_pixels + base;
-  for (s32 k = 0; k < 8; k++) {
-    pixels[k] = static_cast<u16>(pixels[k] | (((high >> (2 * k)) & 3) << shift));
-    pixels[8 + k] = static_cast<u16>(pixels[8 + k] | (((low >> (2 * k)) & 3) << shift));
+  for (s32 q = 0; q < 4; q++) {
+    const u32 four = ((q < 2 ? high : low) >> (8 * (q & 1))) & 0xFF;
+    u64 v;
+    std::memcpy(&v, pixels + 4 * q, sizeof v);
+    v |= pixel_quads[four] << shift;
+    std::memcpy(pixels + 4 * q, &v, sizeof v);
   }
   if ((n & 1) && (sprite_ctl[n] & 0x80)) {
     const u8 bit = static_cast<u8>(1u << (n - 1));
