@@ -10,6 +10,16 @@
 #include "chipset/chipset.h"
 #include "chipset/display.h"
 
+// On an x86-64 host the playfield is painted sixteen pixels at a time with the byte shuffle
+// of SSSE3 where the processor has it (seen when the program starts); elsewhere one pixel at
+// a time.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define VORNALI_SHUFFLE_PIXELS 1
+#include <immintrin.h>
+#else
+#define VORNALI_SHUFFLE_PIXELS 0
+#endif
+
 u8 line_pixels[line_pixels_size];
 drawing_colour_set drawing_colours;
 s32 loaded_snapshot = -1;
@@ -140,6 +150,82 @@ void load_snapshot(s32 index) {
   loaded_snapshot = index;
 }
 
+#if VORNALI_SHUFFLE_PIXELS
+// Whether the host processor has the byte shuffle (checked once by init_drawing_tables).
+bool host_has_byte_shuffle;
+
+// The shuffles that gather one byte of every host colour of a group of four: for byte b
+// (0 the low, 1 the high byte of the host pixel) and group q, byte 4k + b of the group goes
+// to place 4q + k; every other place has the top bit set and comes out 0.
+struct colour_byte_picks {
+  alignas(16) u8 pick[2][4][16];
+};
+constexpr colour_byte_picks make_colour_byte_picks() {
+  colour_byte_picks t{};
+  for (int b = 0; b < 2; b++)
+    for (int q = 0; q < 4; q++)
+      for (int k = 0; k < 16; k++) t.pick[b][q][k] = (k >> 2) == q ? static_cast<u8>(4 * (k & 3) + b) : 0x80;
+  return t;
+}
+constexpr colour_byte_picks colour_byte_pick = make_colour_byte_picks();
+
+// Byte b of 16 host colours, in colour order.
+__attribute__((target("ssse3"))) inline __m128i colour_bytes(const u32 *colours, int b) {
+  __m128i bytes = _mm_setzero_si128();
+  for (int q = 0; q < 4; q++) {
+    const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i *>(colours + 4 * q));
+    const __m128i pick = _mm_load_si128(reinterpret_cast<const __m128i *>(colour_byte_pick.pick[b][q]));
+    bytes = _mm_or_si128(bytes, _mm_shuffle_epi8(four, pick));
+  }
+  return bytes;
+}
+
+// The playfield pixels of a single-playfield span sixteen at a time with the byte shuffle:
+// the low and the high bytes of the 32 host colours stand in four 16-byte tables, looked up
+// by the low four bits of each colour index, and the fifth bit chooses between the two
+// tables of each byte. A round of sixteen with an index of 32 or more (a sixth plane) is
+// painted one pixel at a time. Answers the pixels painted: the rounds of sixteen.
+template <int Step>
+__attribute__((target("ssse3"))) s32 write_pixels_by_shuffle(u16 *out, const u8 *src, s32 shown, const u32 *colours) {
+  const s32 rounds = shown / 16;
+  if (rounds <= 0) return 0;
+  const __m128i low0 = colour_bytes(colours, 0);
+  const __m128i high0 = colour_bytes(colours, 1);
+  const __m128i low1 = colour_bytes(colours + 16, 0);
+  const __m128i high1 = colour_bytes(colours + 16, 1);
+  const __m128i above_31 = _mm_set1_epi8(static_cast<char>(0xE0));
+  const __m128i bit_4 = _mm_set1_epi8(0x10);
+  const __m128i low_bits = _mm_set1_epi8(0x0F);
+  const __m128i even_bytes = _mm_set1_epi16(0x00FF);
+  for (s32 r = 0; r < rounds; r++) {
+    const u8 *const at = src + 16 * Step * r;
+    u16 *const to = out + 16 * r;
+    __m128i index;
+    if constexpr (Step == 1) {
+      index = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
+    } else {
+      // Every second byte: the high-resolution pixels shown.
+      const __m128i a = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(at)), even_bytes);
+      const __m128i b = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(at + 16)), even_bytes);
+      index = _mm_packus_epi16(a, b);
+    }
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(index, above_31), _mm_setzero_si128())) != 0xFFFF) {
+      for (s32 i = 0; i < 16; i++) to[i] = static_cast<u16>(colours[at[i * Step]]);
+      continue;
+    }
+    const __m128i upper = _mm_cmpeq_epi8(_mm_and_si128(index, bit_4), bit_4);
+    const __m128i k = _mm_and_si128(index, low_bits);
+    const __m128i low = _mm_or_si128(_mm_andnot_si128(upper, _mm_shuffle_epi8(low0, k)),
+                                     _mm_and_si128(upper, _mm_shuffle_epi8(low1, k)));
+    const __m128i high = _mm_or_si128(_mm_andnot_si128(upper, _mm_shuffle_epi8(high0, k)),
+                                      _mm_and_si128(upper, _mm_shuffle_epi8(high1, k)));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(to), _mm_unpacklo_epi8(low, high));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(to + 8), _mm_unpackhi_epi8(low, high));
+  }
+  return 16 * rounds;
+}
+#endif
+
 // The playfield worker for [first, end) at step pixels of line_pixels per host pixel.
 template <int Step>
 void write_pixels(s32 first, s32 end) {
@@ -158,9 +244,12 @@ void write_pixels(s32 first, s32 end) {
     const u8 *index = pf2_priority ? dual_pf2_index : dual_pf1_index;
     for (s32 i = 0; i < shown; i++) out[i] = static_cast<u16>(colours[index[src[i * Step]]]);
   } else {
+    s32 i = 0;
+#if VORNALI_SHUFFLE_PIXELS
+    if (host_has_byte_shuffle) i = write_pixels_by_shuffle<Step>(out, src, shown, colours);
+#endif
     // One 16-bit store a pixel, eight pixels a round: each pixel is a load of its index,
     // a load of its colour and a store, with nothing to merge.
-    s32 i = 0;
     for (; i + 8 <= shown; i += 8) {
       const u8 *const at = src + i * Step;
       u16 *const to = out + i;
@@ -303,6 +392,10 @@ void draw_line(s32 line, s32 row) {
 }
 
 void init_drawing_tables() {
+#if VORNALI_SHUFFLE_PIXELS
+  __builtin_cpu_init();
+  host_has_byte_shuffle = __builtin_cpu_supports("ssse3");
+#endif
   for (u32 i = 0; i < 256; i++) {
     const u32 a = (i & 1) | ((i >> 1) & 2) | ((i >> 2) & 4) | ((i >> 3) & 8);          // bits 0, 2, 4, 6
     const u32 c = ((i >> 1) & 1) | ((i >> 2) & 2) | ((i >> 3) & 4) | ((i >> 4) & 8);   // bits 1, 3, 5, 7

@@ -1,6 +1,8 @@
 // Frame completion: the fixed frame-skip ratio, automatic pacing against a clock of the
 // test's own (also across the wrap of the tick counter), the quit taken at a frame end,
 // and the pad's display nudge.
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "chipset/chipset_fixture.h"
@@ -186,4 +188,87 @@ TEST_F(DisplayStress, RandomDisplayWritesStayInsideTheBuffers) {
     }
   }
   EXPECT_GE(frames_drawn - drawn_before, 5u);
+}
+
+namespace {
+
+// The drawn rows against a model that paints one pixel at a time from the line records: the
+// colour index of each pixel from the plane bits, the colour register in force at its place
+// (the line's snapshot, then each colour change from native x 2 * hpos - 64 on), and colour
+// 0 outside the playfield. Lines without output are left out. Counts the rows checked.
+int painted_rows;
+int row_mismatches;
+
+void check_drawn_rows() {
+  for (s32 row = 0; row < host_row_count; row++) {
+    const s32 line = first_drawn_line + row;
+    const line_decision &d = line_decisions[line];
+    if (d.output_start == -1 || line_states[line] == line_not_produced) continue;
+    const line_draw_info &info = line_draw_infos[change_set][line];
+    const s32 ddf_left = 2 * d.output_start - 55;
+    const s32 ddf_right = 2 * d.output_end - 55;
+    const s32 first = std::max(d.window_first, ddf_left);
+    const s32 last = std::max(first, std::min(d.window_last, ddf_right));
+    u16 regs[32];
+    std::memcpy(regs, colour_snapshots[change_set][d.colour_snapshot].colour_regs, sizeof regs);
+    s32 next_change = info.first_colour_change;
+    const u16 *pixels = reinterpret_cast<const u16 *>(screen_pixels + static_cast<std::size_t>(row) * screen_pitch);
+    for (s32 x = visible_first_x; x < visible_end_x; x++) {
+      for (; next_change < info.last_colour_change; next_change++) {
+        const colour_change &c = colour_changes[change_set][next_change];
+        if (2 * static_cast<s32>(c.hpos) - 64 > x) break;
+        if (c.register_number < 32) regs[c.register_number] = static_cast<u16>(c.value);
+      }
+      u32 index = 0;
+      if (x >= first && x < last) {
+        const s32 i = (x - ddf_left) << d.plane_res;  // every second pixel of a high-resolution line
+        for (s32 p = 0; p < d.plane_count; p++)
+          index |= ((plane_line_data[line][p][i / 32] >> (31 - i % 32)) & 1) << p;
+      }
+      const u16 want = index < 32 ? static_cast<u16>(colour_table[regs[index]]) : 0;
+      if (pixels[x - visible_first_x] != want && row_mismatches++ < 5)
+        ADD_FAILURE() << "line " << line << " host x " << x - visible_first_x << ": 0x" << std::hex
+                      << pixels[x - visible_first_x] << ", expected 0x" << want << " (index " << std::dec << index << ")";
+    }
+    painted_rows++;
+  }
+}
+
+}  // namespace
+
+// Random planes in both resolutions, up to six (the sixth gives indices of 32 and more, which
+// show host pixel 0), all 32 colours set before each line and one of them changed at a
+// random place inside the picture: every pixel of the drawn rows is what the model paints.
+TEST_F(DisplayStress, PlayfieldRowsShowEachPixelInTheColourInForceThere) {
+  u32 seed = 4242;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 8;
+  };
+  for (u32 a = 0; a < 0x40000; a += 2) host_word(chip_ram, a) = static_cast<u16>(next());
+  reg_write(0x08E, 0x2C81);
+  reg_write(0x090, 0x2CC1);
+  reg_write(0x096, 0x8380);  // bitplane and copper DMA on
+  painted_rows = 0;
+  row_mismatches = 0;
+  frame_drawn_hook = check_drawn_rows;
+  for (u16 bplcon0 : {u16{0x5200}, u16{0x6200}, u16{0xC200}, u16{0x4200}}) {  // 5 and 6 lores, 4 hires and lores
+    const bool hires = bplcon0 & 0x8000;
+    reg_write(0x092, hires ? 0x3C : 0x38);
+    reg_write(0x094, 0xD0);
+    reg_write(0x100, bplcon0);
+    for (s32 n = 0; n < lines_per_frame; n++) {
+      if (line_number == 0)
+        for (u32 p = 0; p < 6; p++) {
+          reg_write(0x0E0 + 4 * p, 1);
+          reg_write(0x0E2 + 4 * p, 0x2000 * p);
+        }
+      for (u32 reg = 0x180; reg < 0x1C0; reg += 2) reg_write(reg, next() & 0xFFF);
+      advance_to_hpos(60 + next() % 150);
+      reg_write(0x180 + 2 * (next() % 32), next() & 0xFFF);
+      next_line();
+    }
+  }
+  frame_drawn_hook = nullptr;
+  EXPECT_GE(painted_rows, 3 * 200) << "too few rows with a playfield were drawn";
 }
