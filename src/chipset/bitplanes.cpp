@@ -318,43 +318,38 @@ s32 fetch_whole_units(s32 pos, s32 until, s32 stop) {
   s32 end_bits = out_bits;
   s32 end_index = out_index;
   // The output on a 16-pixel boundary, with room for every word: whole words two units at a
-  // time (the same for every plane).
+  // time. The steps are the same for every plane: a unit that completes a waiting half word,
+  // then pairs of units, then a unit whose half word waits.
   const bool aligned = (out_bits & 15) == 0 && out_index + (out_bits + 16 * units) / 32 <= plane_line_words;
-  for (s32 p = 0; p < planes; p++) {
-    u32 s = shifter[p];
-    u32 o = out_word[p];
-    u16 f = fetched[p];
-    u32 ptr = BPLxPT[p];
-    s32 bits = out_bits;
-    s32 idx = out_index;
-    const s32 d = plane_delay[p & 1];
-    u32 *words = store[p];
-    s32 i = 0;
-    // One unit: the parallel load, 16 pixels out, the next word in.
-    auto unit = [&]() -> u32 {
-      if (i > 0 || load_first) s |= f;
-      const u32 v = (s >> d) & 0xFFFFu;
-      s <<= 16;
-      f = host_word(ram, ptr & ram_mask);
-      ptr += 2;
-      i++;
-      return v;
-    };
-    if (aligned) {
-      if (bits == 16) {
-        o = (o << 16) | unit();
-        diff |= words[idx] ^ o;
-        words[idx++] = o;
-        bits = 0;
+  if (aligned) {
+    const bool lead = out_bits == 16;
+    const s32 pairs = (units - (lead ? 1 : 0)) / 2;
+    const bool tail = ((units - (lead ? 1 : 0)) & 1) != 0;
+    for (s32 p = 0; p < planes; p++) {
+      u32 s = shifter[p];
+      u32 o = out_word[p];
+      u32 f = fetched[p];
+      u32 ptr = BPLxPT[p];
+      const s32 d = plane_delay[p & 1];
+      u32 *w = store[p] + out_index;
+      // Whether the next unit starts with a parallel load: after the first unit, always.
+      bool load = load_first;
+      if (lead) {
+        if (load) s |= f;
+        o = (o << 16) | ((s >> d) & 0xFFFFu);
+        s <<= 16;
+        f = host_word(ram, ptr & ram_mask);
+        ptr += 2;
+        diff |= *w ^ o;
+        *w++ = o;
+        load = true;
       }
-      // Two units are one 48-bit window shifted by the delay: the 32 bits of the shifter
-      // after the first unit's parallel load (where one is due), then the word that unit
-      // fetches; the second unit fetches the word after it. The shifter's low half is
-      // empty after them, so the next pair's window is those two words.
-      const s32 pairs = (units - i) / 2;
       if (pairs > 0) {
-        u32 cur = (i > 0 || load_first) ? s | f : s;
-        u32 *const dst = words + idx;
+        // Two units are one 48-bit window shifted by the delay: the 32 bits of the shifter
+        // after the first unit's parallel load (where one is due), then the word that unit
+        // fetches; the second unit fetches the word after it. The shifter's low half is
+        // empty after them, so the next pair's window is those two words.
+        u32 cur = load ? s | f : s;
         const u32 at = ptr & ram_mask;
         if (!(ptr & 1) && at + 4u * static_cast<u32>(pairs) - 1u <= ram_mask) {
           // The words of all the pairs lie in one stretch of chip RAM that does not wrap.
@@ -368,8 +363,8 @@ s32 fetch_whole_units(s32 pos, s32 until, s32 stop) {
             const u32 next = std::endian::native == std::endian::little ? (both << 16) | (both >> 16) : both;
             const u32 out = static_cast<u32>(((static_cast<u64>(cur) << 32) | next) >> window_shift);
             cur = next;
-            diff |= dst[j] ^ out;
-            dst[j] = out;
+            diff |= w[j] ^ out;
+            w[j] = out;
           }
         } else {
           for (s32 j = 0; j < pairs; j++) {
@@ -377,23 +372,43 @@ s32 fetch_whole_units(s32 pos, s32 until, s32 stop) {
             const u32 w1 = host_word(ram, (ptr + 4 * j + 2) & ram_mask);
             const u32 out = static_cast<u32>(((static_cast<u64>(cur) << 16) | w0) >> d);
             cur = (w0 << 16) | w1;
-            diff |= dst[j] ^ out;
-            dst[j] = out;
+            diff |= w[j] ^ out;
+            w[j] = out;
           }
         }
-        o = dst[pairs - 1];
+        o = w[pairs - 1];
         s = cur & 0xFFFF0000u;
-        f = static_cast<u16>(cur);
+        f = cur & 0xFFFFu;
         ptr += 4u * static_cast<u32>(pairs);
-        i += 2 * pairs;
-        idx += pairs;
+        load = true;
       }
-      if (i < units) {
-        o = (o << 16) | unit();
-        bits = 16;
+      if (tail) {
+        if (load) s |= f;
+        o = (o << 16) | ((s >> d) & 0xFFFFu);
+        s <<= 16;
+        f = host_word(ram, ptr & ram_mask);
+        ptr += 2;
       }
-    } else {
-      for (; i < units;) {
+      shifter[p] = s;
+      out_word[p] = o;
+      fetched[p] = static_cast<u16>(f);
+      BPLxPT[p] = ptr;
+    }
+    if (planes > 0) {
+      end_bits = tail ? 16 : 0;
+      end_index = out_index + (lead ? 1 : 0) + pairs;
+    }
+  } else {
+    for (s32 p = 0; p < planes; p++) {
+      u32 s = shifter[p];
+      u32 o = out_word[p];
+      u16 f = fetched[p];
+      u32 ptr = BPLxPT[p];
+      s32 bits = out_bits;
+      s32 idx = out_index;
+      const s32 d = plane_delay[p & 1];
+      u32 *words = store[p];
+      for (s32 i = 0; i < units;) {
         if (i > 0 || load_first) s |= f;
         if (bits + 16 < 32) {
           o = (o << 16) | ((s >> d) & 0xFFFFu);
@@ -419,13 +434,13 @@ s32 fetch_whole_units(s32 pos, s32 until, s32 stop) {
         ptr += 2;
         i++;
       }
+      shifter[p] = s;
+      out_word[p] = o;
+      fetched[p] = f;
+      BPLxPT[p] = ptr;
+      end_bits = bits;
+      end_index = idx;
     }
-    shifter[p] = s;
-    out_word[p] = o;
-    fetched[p] = f;
-    BPLxPT[p] = ptr;
-    end_bits = bits;
-    end_index = idx;
   }
   if (planes == 0) {
     // No plane holds data: only the output position moves.
