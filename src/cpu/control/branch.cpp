@@ -32,8 +32,21 @@ inline void bcc_b_body() {
   }
 }
 
+// A taken branch to target. An even target in the page of the instruction is reached by
+// moving the PC through the page's host memory, as the conditional byte branches do; any
+// other target is rebased, an odd one with the address error. False when the error was
+// raised (the slice then ends).
+inline bool branch_to(u32 target) {
+  const u32 at = current_pc();
+  if (((at ^ target) & 0xFF0001) == 0) {
+    pc_ptr += static_cast<uintptr_t>(static_cast<intptr_t>(static_cast<s32>(target - at)));
+    return true;
+  }
+  return jump_to(target);
+}
+
 inline void bra_b_body() {
-  if (!jump_to(current_pc() + sext8(current_opcode))) return;
+  if (!branch_to(current_pc() + sext8(current_opcode))) return;
   slice_cycles_left -= 10;
 }
 
@@ -56,7 +69,7 @@ inline void bcc_w_body() {
   }
   const u32 base = current_pc();
   const u32 d = sext16(fetch_word());
-  if (!jump_to(base + d)) return;
+  if (!branch_to(base + d)) return;
   slice_cycles_left -= 10;
 }
 
@@ -85,7 +98,7 @@ inline void dbcc_body() {
   }
   const u32 base = current_pc();
   const u32 d = sext16(fetch_word());
-  if (!jump_to(base + d)) return;
+  if (!branch_to(base + d)) return;
   slice_cycles_left -= 10;
 }
 
