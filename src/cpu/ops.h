@@ -336,7 +336,7 @@ inline void set_logic_flags(u32 r) {
 template <class S>
 inline void set_add_flags(u32 s, u32 d, u32 r) {
   if constexpr (S::bytes == 4) {
-    carry_word = ((s >> 1) + (d >> 1) + (s & d & 1)) >> 23;
+    carry_word = static_cast<u32>((static_cast<u64>(s) + d) >> 24);  // bit 32 of the sum in bit 8
   } else {
     carry_word = r >> S::flag_shift;
   }
@@ -350,7 +350,7 @@ inline void set_add_flags(u32 s, u32 d, u32 r) {
 template <class S, bool SetX = true>
 inline void set_sub_flags(u32 s, u32 d, u32 r) {
   if constexpr (S::bytes == 4) {
-    carry_word = ((s >> 1) + (r >> 1) + (s & r & 1)) >> 23;
+    carry_word = static_cast<u32>((static_cast<u64>(s) + r) >> 24);  // the borrow: s + r carries
   } else {
     carry_word = r >> S::flag_shift;
   }
