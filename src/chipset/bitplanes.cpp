@@ -14,6 +14,10 @@
 #include "chipset/display.h"
 #include "core/memory.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 line_decision current_decision;
 line_decision line_decisions[display_line_records];
 s32 current_line_index;
@@ -357,7 +361,29 @@ s32 fetch_whole_units(s32 pos, s32 until, s32 stop) {
           // host the first word is the low half), the next window's low half.
           const u8 *src = ram + at;
           const int window_shift = 16 + d;
-          for (s32 j = 0; j < pairs; j++) {
+          s32 j = 0;
+#if defined(__SSE2__)
+          // Four pairs at a time: their words with the halves of each pair swapped are the
+          // four windows' low halves, and the same moved up by one pair (the window before
+          // coming in first) their high halves; each 64-bit window is shifted by the delay.
+          const __m128i count = _mm_cvtsi32_si128(window_shift);
+          __m128i changed = _mm_setzero_si128();
+          for (; j + 4 <= pairs; j += 4) {
+            const __m128i both = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + 4 * j));
+            const __m128i next = _mm_shufflehi_epi16(_mm_shufflelo_epi16(both, 0xB1), 0xB1);
+            const __m128i before = _mm_or_si128(_mm_slli_si128(next, 4), _mm_cvtsi32_si128(static_cast<int>(cur)));
+            const __m128i first = _mm_srl_epi64(_mm_unpacklo_epi32(next, before), count);
+            const __m128i second = _mm_srl_epi64(_mm_unpackhi_epi32(next, before), count);
+            const __m128i out = _mm_castps_si128(
+                _mm_shuffle_ps(_mm_castsi128_ps(first), _mm_castsi128_ps(second), _MM_SHUFFLE(2, 0, 2, 0)));
+            __m128i *const to = reinterpret_cast<__m128i *>(w + j);
+            changed = _mm_or_si128(changed, _mm_xor_si128(_mm_loadu_si128(to), out));
+            _mm_storeu_si128(to, out);
+            cur = static_cast<u32>(_mm_cvtsi128_si32(_mm_srli_si128(next, 12)));
+          }
+          if (_mm_movemask_epi8(_mm_cmpeq_epi8(changed, _mm_setzero_si128())) != 0xFFFF) diff = 1;
+#endif
+          for (; j < pairs; j++) {
             u32 both;
             std::memcpy(&both, src + 4 * j, sizeof both);
             const u32 next = std::endian::native == std::endian::little ? (both << 16) | (both >> 16) : both;
