@@ -182,8 +182,8 @@ __attribute__((target("ssse3"))) inline __m128i colour_bytes(const u32 *colours,
 
 // The playfield pixels of a single-playfield span sixteen at a time with the byte shuffle:
 // the low and the high bytes of the 32 host colours stand in four 16-byte tables, looked up
-// by the low four bits of each colour index, and the fifth bit chooses between the two
-// tables of each byte. A round of sixteen with an index of 32 or more (a sixth plane) is
+// by the low four bits of each colour index, each of a byte's two tables giving 0 for the
+// indices of the other. A round of sixteen with an index of 32 or more (a sixth plane) is
 // painted one pixel at a time. Answers the pixels painted: the rounds of sixteen.
 template <int Step>
 __attribute__((target("ssse3"))) s32 write_pixels_by_shuffle(u16 *out, const u8 *src, s32 shown, const u32 *colours) {
@@ -195,7 +195,7 @@ __attribute__((target("ssse3"))) s32 write_pixels_by_shuffle(u16 *out, const u8 
   const __m128i high1 = colour_bytes(colours + 16, 1);
   const __m128i above_31 = _mm_set1_epi8(static_cast<char>(0xE0));
   const __m128i bit_4 = _mm_set1_epi8(0x10);
-  const __m128i low_bits = _mm_set1_epi8(0x0F);
+  const __m128i to_first = _mm_set1_epi8(0x70);
   const __m128i even_bytes = _mm_set1_epi16(0x00FF);
   for (s32 r = 0; r < rounds; r++) {
     const u8 *const at = src + 16 * Step * r;
@@ -213,12 +213,12 @@ __attribute__((target("ssse3"))) s32 write_pixels_by_shuffle(u16 *out, const u8 
       for (s32 i = 0; i < 16; i++) to[i] = static_cast<u16>(colours[at[i * Step]]);
       continue;
     }
-    const __m128i upper = _mm_cmpeq_epi8(_mm_and_si128(index, bit_4), bit_4);
-    const __m128i k = _mm_and_si128(index, low_bits);
-    const __m128i low = _mm_or_si128(_mm_andnot_si128(upper, _mm_shuffle_epi8(low0, k)),
-                                     _mm_and_si128(upper, _mm_shuffle_epi8(low1, k)));
-    const __m128i high = _mm_or_si128(_mm_andnot_si128(upper, _mm_shuffle_epi8(high0, k)),
-                                      _mm_and_si128(upper, _mm_shuffle_epi8(high1, k)));
+    // A shuffle index with its top bit set gives 0: index + 0x70 keeps the top bit clear
+    // (and the low four bits) for colours 0-15 only, index - 16 for colours 16-31 only.
+    const __m128i k0 = _mm_add_epi8(index, to_first);
+    const __m128i k1 = _mm_sub_epi8(index, bit_4);
+    const __m128i low = _mm_or_si128(_mm_shuffle_epi8(low0, k0), _mm_shuffle_epi8(low1, k1));
+    const __m128i high = _mm_or_si128(_mm_shuffle_epi8(high0, k0), _mm_shuffle_epi8(high1, k1));
     _mm_storeu_si128(reinterpret_cast<__m128i *>(to), _mm_unpacklo_epi8(low, high));
     _mm_storeu_si128(reinterpret_cast<__m128i *>(to + 8), _mm_unpackhi_epi8(low, high));
   }
