@@ -338,12 +338,17 @@ s32 fetch_whole_units(s32 pos, s32 until, s32 stop) {
       u32 *w = store[p] + out_index;
       // Whether the next unit starts with a parallel load: after the first unit, always.
       bool load = load_first;
-      if (lead) {
+      // One unit on its own: the parallel load, 16 pixels into the output word, the next
+      // word in.
+      auto single_unit = [&] {
         if (load) s |= f;
         o = (o << 16) | ((s >> d) & 0xFFFFu);
         s <<= 16;
         f = host_word(ram, ptr & ram_mask);
         ptr += 2;
+      };
+      if (lead) {
+        single_unit();
         diff |= *w ^ o;
         *w++ = o;
         load = true;
@@ -408,13 +413,7 @@ s32 fetch_whole_units(s32 pos, s32 until, s32 stop) {
         ptr += 4u * static_cast<u32>(pairs);
         load = true;
       }
-      if (tail) {
-        if (load) s |= f;
-        o = (o << 16) | ((s >> d) & 0xFFFFu);
-        s <<= 16;
-        f = host_word(ram, ptr & ram_mask);
-        ptr += 2;
-      }
+      if (tail) single_unit();
       shifter[p] = s;
       out_word[p] = o;
       fetched[p] = static_cast<u16>(f);

@@ -132,6 +132,18 @@ TEST_F(DisplayPicture, QuitIsTakenAfterTheFrameIsDrawnAndNothingIsDrawnLater) {
 
 namespace {
 
+// A fixed stream of numbers that look random, and chip RAM's first 256 KB filled from it.
+struct number_stream {
+  u32 seed;
+  u32 operator()() {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 8;
+  }
+};
+void fill_chip_ram(number_stream &next) {
+  for (u32 a = 0; a < 0x40000; a += 2) host_word(chip_ram, a) = static_cast<u16>(next());
+}
+
 class DisplayStress : public ChipsetTest {
  protected:
   void SetUp() override {
@@ -154,12 +166,8 @@ class DisplayStress : public ChipsetTest {
 // position, with garbage in chip RAM for the DMA to fetch, the display stays inside its
 // buffers (the sanitizer build checks every access) and its records inside their bounds.
 TEST_F(DisplayStress, RandomDisplayWritesStayInsideTheBuffers) {
-  u32 seed = 12345;
-  auto next = [&seed] {
-    seed = seed * 1664525u + 1013904223u;
-    return seed >> 8;
-  };
-  for (u32 a = 0; a < 0x40000; a += 2) host_word(chip_ram, a) = static_cast<u16>(next());
+  number_stream next{12345};
+  fill_chip_ram(next);
   const u32 drawn_before = frames_drawn;
   for (int frame = 0; frame < 6; frame++) {
     nudge_display_start((next() & 1) ? 1 : -1);
@@ -240,12 +248,8 @@ void check_drawn_rows() {
 // show host pixel 0), all 32 colours set before each line and one of them changed at a
 // random place inside the picture: every pixel of the drawn rows is what the model paints.
 TEST_F(DisplayStress, PlayfieldRowsShowEachPixelInTheColourInForceThere) {
-  u32 seed = 4242;
-  auto next = [&seed] {
-    seed = seed * 1664525u + 1013904223u;
-    return seed >> 8;
-  };
-  for (u32 a = 0; a < 0x40000; a += 2) host_word(chip_ram, a) = static_cast<u16>(next());
+  number_stream next{4242};
+  fill_chip_ram(next);
   reg_write(0x08E, 0x2C81);
   reg_write(0x090, 0x2CC1);
   reg_write(0x096, 0x8380);  // bitplane and copper DMA on
