@@ -10,9 +10,9 @@
 #include "chipset/chipset.h"
 #include "chipset/display.h"
 
-// On an x86-64 host the playfield is painted sixteen pixels at a time with the byte shuffle
-// of SSSE3 where the processor has it (seen when the program starts); elsewhere one pixel at
-// a time.
+// On an x86-64 host the playfield is painted 32 or 16 pixels at a time with the byte shuffle
+// of AVX2 or SSSE3 where the processor has it (seen when the program starts); elsewhere one
+// pixel at a time.
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define VORNALI_SHUFFLE_PIXELS 1
 #include <immintrin.h>
@@ -224,6 +224,55 @@ __attribute__((target("ssse3"))) s32 write_pixels_by_shuffle(u16 *out, const u8 
   }
   return 16 * rounds;
 }
+
+// Whether the host processor has the byte shuffle on 32 bytes (AVX2).
+bool host_has_wide_byte_shuffle;
+
+// As write_pixels_by_shuffle, 32 pixels a round: the tables stand in both 16-byte halves,
+// which the shuffle looks up each on its own. Answers the pixels painted.
+template <int Step>
+__attribute__((target("avx2"))) s32 write_pixels_by_wide_shuffle(u16 *out, const u8 *src, s32 shown,
+                                                                const u32 *colours) {
+  const s32 rounds = shown / 32;
+  if (rounds <= 0) return 0;
+  const __m256i low0 = _mm256_broadcastsi128_si256(colour_bytes(colours, 0));
+  const __m256i high0 = _mm256_broadcastsi128_si256(colour_bytes(colours, 1));
+  const __m256i low1 = _mm256_broadcastsi128_si256(colour_bytes(colours + 16, 0));
+  const __m256i high1 = _mm256_broadcastsi128_si256(colour_bytes(colours + 16, 1));
+  const __m256i above_31 = _mm256_set1_epi8(static_cast<char>(0xE0));
+  const __m256i bit_4 = _mm256_set1_epi8(0x10);
+  const __m256i to_first = _mm256_set1_epi8(0x70);
+  const __m256i even_bytes = _mm256_set1_epi16(0x00FF);
+  for (s32 r = 0; r < rounds; r++) {
+    const u8 *const at = src + 32 * Step * r;
+    u16 *const to = out + 32 * r;
+    __m256i index;
+    if constexpr (Step == 1) {
+      index = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(at));
+    } else {
+      // Every second byte; the packing works in halves, the 64-bit quarters are put back
+      // in order after it.
+      const __m256i a = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(at)), even_bytes);
+      const __m256i b = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(at + 32)), even_bytes);
+      index = _mm256_permute4x64_epi64(_mm256_packus_epi16(a, b), 0xD8);
+    }
+    if (static_cast<u32>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_and_si256(index, above_31),
+                                                                 _mm256_setzero_si256()))) != 0xFFFFFFFFu) {
+      for (s32 i = 0; i < 32; i++) to[i] = static_cast<u16>(colours[at[i * Step]]);
+      continue;
+    }
+    const __m256i k0 = _mm256_add_epi8(index, to_first);
+    const __m256i k1 = _mm256_sub_epi8(index, bit_4);
+    const __m256i low = _mm256_or_si256(_mm256_shuffle_epi8(low0, k0), _mm256_shuffle_epi8(low1, k1));
+    const __m256i high = _mm256_or_si256(_mm256_shuffle_epi8(high0, k0), _mm256_shuffle_epi8(high1, k1));
+    // The byte pairs come out half by half: pixels 0-7 and 16-23, then 8-15 and 24-31.
+    const __m256i first = _mm256_unpacklo_epi8(low, high);
+    const __m256i second = _mm256_unpackhi_epi8(low, high);
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(to), _mm256_permute2x128_si256(first, second, 0x20));
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(to + 16), _mm256_permute2x128_si256(first, second, 0x31));
+  }
+  return 32 * rounds;
+}
 #endif
 
 // The playfield worker for [first, end) at step pixels of line_pixels per host pixel.
@@ -246,7 +295,8 @@ void write_pixels(s32 first, s32 end) {
   } else {
     s32 i = 0;
 #if VORNALI_SHUFFLE_PIXELS
-    if (host_has_byte_shuffle) i = write_pixels_by_shuffle<Step>(out, src, shown, colours);
+    if (host_has_wide_byte_shuffle) i = write_pixels_by_wide_shuffle<Step>(out, src, shown, colours);
+    if (host_has_byte_shuffle) i += write_pixels_by_shuffle<Step>(out + i, src + i * Step, shown - i, colours);
 #endif
     // One 16-bit store a pixel, eight pixels a round: each pixel is a load of its index,
     // a load of its colour and a store, with nothing to merge.
@@ -395,6 +445,7 @@ void init_drawing_tables() {
 #if VORNALI_SHUFFLE_PIXELS
   __builtin_cpu_init();
   host_has_byte_shuffle = __builtin_cpu_supports("ssse3");
+  host_has_wide_byte_shuffle = host_has_byte_shuffle && __builtin_cpu_supports("avx2");
 #endif
   for (u32 i = 0; i < 256; i++) {
     const u32 a = (i & 1) | ((i >> 1) & 2) | ((i >> 2) & 4) | ((i >> 3) & 8);          // bits 0, 2, 4, 6
