@@ -64,6 +64,33 @@ void fill_pixels(u16 *out, s32 n, u32 colour) {
   for (; i < n; i++) out[i] = pixel;
 }
 
+#if VORNALI_SHUFFLE_PIXELS
+// Whether the host processor has the byte shuffle, on 16 bytes (SSSE3) and on 32 (AVX2);
+// checked once by init_drawing_tables.
+bool host_has_byte_shuffle;
+bool host_has_wide_byte_shuffle;
+
+// The plane decoder with the byte shuffle on 32 bytes: each plane's word is copied into
+// every byte of the pixels that take their bit from its byte (pixels 0-7 from the top
+// byte), each byte tested for its pixel's bit and the plane's value added where it is set.
+template <int Planes>
+__attribute__((target("avx2"))) void decode_planes_wide(u8 *destination, s32 words,
+                                                        const u32 (*data)[plane_line_words]) {
+  const __m256i spread = _mm256_setr_epi8(3, 3, 3, 3, 3, 3, 3, 3, 2, 2, 2, 2, 2, 2, 2, 2,  //
+                                          1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0);
+  const __m256i bit = _mm256_set1_epi64x(static_cast<long long>(0x0102040810204080ull));
+  for (s32 w = 0; w < words; w++) {
+    __m256i pixels = _mm256_setzero_si256();
+    for (int p = 0; p < Planes; p++) {
+      const __m256i bytes = _mm256_shuffle_epi8(_mm256_set1_epi32(static_cast<int>(data[p][w])), spread);
+      const __m256i set = _mm256_cmpeq_epi8(_mm256_and_si256(bytes, bit), bit);
+      pixels = _mm256_or_si256(pixels, _mm256_and_si256(set, _mm256_set1_epi8(static_cast<char>(1 << p))));
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(destination + 32 * w), pixels);
+  }
+}
+#endif
+
 // Decoder for n planes: each 32-bit word of the planes gives 32 pixel bytes, pixel k the
 // sum over the planes p of bit 31 - k of plane p's word, shifted to bit p. Planes beyond
 // the ones that hold data contribute nothing. The four 8-pixel groups are built in
@@ -74,6 +101,9 @@ void decode_planes(u8 *destination, s32 words, s32 line) {
   constexpr int planes = N < data_planes ? N : data_planes;
   words = std::clamp(words, 0, plane_line_words);
   const u32(*data)[plane_line_words] = plane_line_data[std::clamp(line, 0, display_lines - 1)];
+#if VORNALI_SHUFFLE_PIXELS
+  if (host_has_wide_byte_shuffle) return decode_planes_wide<planes>(destination, words, data);
+#endif
   for (s32 w = 0; w < words; w++) {
     u64 a = 0, b = 0, c = 0, d = 0;
 #pragma GCC unroll 8
@@ -151,9 +181,6 @@ void load_snapshot(s32 index) {
 }
 
 #if VORNALI_SHUFFLE_PIXELS
-// Whether the host processor has the byte shuffle (checked once by init_drawing_tables).
-bool host_has_byte_shuffle;
-
 // The shuffles that gather one byte of every host colour of a group of four: for byte b
 // (0 the low, 1 the high byte of the host pixel) and group q, byte 4k + b of the group goes
 // to place 4q + k; every other place has the top bit set and comes out 0.
@@ -224,9 +251,6 @@ __attribute__((target("ssse3"))) s32 write_pixels_by_shuffle(u16 *out, const u8 
   }
   return 16 * rounds;
 }
-
-// Whether the host processor has the byte shuffle on 32 bytes (AVX2).
-bool host_has_wide_byte_shuffle;
 
 // As write_pixels_by_shuffle, 32 pixels a round: the tables stand in both 16-byte halves,
 // which the shuffle looks up each on its own. Answers the pixels painted.
