@@ -124,9 +124,12 @@ struct colour_change {
   u32 value;            // 12-bit colour, or 1/0 for HAM on/off
 };
 
+// Only the 32 host colours of the registers are kept: the drawing's host colours 32 to 255
+// are never filled (they stay 0), so a snapshot is small enough for a frame's worth of them
+// to stay in the host's caches.
 struct colour_snapshot {
   u16 colour_regs[32];
-  u32 host_colours[256];  // the first 32 filled; the rest stay 0
+  u32 host_colours[32];
 };
 
 struct sprite_entry {
