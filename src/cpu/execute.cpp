@@ -1,7 +1,5 @@
 // The processor's engine: slices of instruction dispatch, interrupt acceptance at slice
 // boundaries, trace, exception processing and processor reset.
-#include <utility>
-
 #include "cpu/core.h"
 #include "cpu/ops.h"
 
@@ -151,7 +149,7 @@ void core_take_exception(int vector) {
   const u32 vector_address = static_cast<u32>(vector) * 4;
   const u32 hi = cpu::read_w(vector_address);
   const u32 lo = cpu::read_w(vector_address + 2);
-  if (!supervisor_word) std::swap(c.regs[reg_a7], c.regs[reg_inactive_sp]);
+  if (!supervisor_word) cpu::exchange_stack_pointers();
   const u32 pc = current_pc();
   u32 &sp = c.regs[reg_a7];
   sp -= 4;
