@@ -6,8 +6,10 @@
 #   tools/dev.sh run    build, then start the emulator in the run folder
 #   tools/dev.sh test   deps, the published 68000 cases (as `vectors` finds or fetches them),
 #                       then build and run every test in a Release build and in an
-#                       AddressSanitizer + UndefinedBehaviorSanitizer build, then a short run
-#                       of each drive-loader fuzzer (VORNALI_FUZZ_SECONDS, default 10)
+#                       AddressSanitizer + UndefinedBehaviorSanitizer build (with the compilers
+#                       CC and CXX name, by default the system's), the sanitizer build again
+#                       with clang unless that was clang already, then a short run of each
+#                       drive-loader fuzzer (VORNALI_FUZZ_SECONDS, default 10)
 #   tools/dev.sh vectors [--full]
 #                       the folder of published single-instruction 68000 cases that the tests
 #                       run: VORNALI_VECTOR_DIR, else ../shared/m68k-vectors beside the
@@ -93,9 +95,18 @@ vector_options=()
 
 build_release() { configure_and_build "$build_root/release" -DCMAKE_BUILD_TYPE=Release "${vector_options[@]}"; }
 
+# build_sanitize [folder [cmake options...]]: the sanitizer build, by default in sanitize/ with
+# the compilers CC and CXX name (a folder made with others is set up again for them).
 build_sanitize() {
-  configure_and_build "$build_root/sanitize" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORNALI_SANITIZE=ON \
-    "${vector_options[@]}"
+  local dir=${1:-$build_root/sanitize}
+  if [ $# -gt 0 ]; then shift; fi
+  local compilers=()
+  if [ $# -eq 0 ]; then
+    [ -n "${CC:-}" ] && compilers+=("-DCMAKE_C_COMPILER=$CC")
+    [ -n "${CXX:-}" ] && compilers+=("-DCMAKE_CXX_COMPILER=$CXX")
+  fi
+  configure_and_build "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORNALI_SANITIZE=ON "${compilers[@]}" \
+    "${vector_options[@]}" "$@"
 }
 
 run_tests() {
@@ -250,7 +261,7 @@ cmd_run() {
   exec "$build_root/release/vornali"
 }
 
-# Both builds are tested even when the first one's tests fail, so one run shows everything.
+# Every build is tested even when an earlier one's tests fail, so one run shows everything.
 cmd_test() {
   local failed=0 folder
   deps
@@ -265,6 +276,14 @@ cmd_test() {
   build_sanitize
   say "sanitizer tests"
   run_tests "$build_root/sanitize" || failed=1
+  local version
+  version=$("${CXX:-c++}" --version 2>/dev/null || true)
+  if [[ $version != *clang* ]]; then
+    say "the sanitizer build with clang"
+    build_sanitize "$build_root/sanitize-clang" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+    say "sanitizer tests (clang)"
+    run_tests "$build_root/sanitize-clang" || failed=1
+  fi
   say "fuzzers of the drive loaders (clang, ${VORNALI_FUZZ_SECONDS:-10} s each)"
   "$repo/tools/fuzz/run.sh" "${VORNALI_FUZZ_SECONDS:-10}" "$build_root/fuzz" || failed=1
   if [ "$failed" -ne 0 ]; then

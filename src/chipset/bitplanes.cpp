@@ -7,6 +7,7 @@
 // the output bits are stored per line and compared with what the same line held in the
 // previous frame as they are written.
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "chipset/chipset.h"
@@ -58,6 +59,7 @@ s32 shown_planes;
 s32 delay_offset;
 s32 fetch_end_estimate;
 s32 fetch_phase;
+s32 fetch_begin_hpos;
 s32 window_v_state;
 s32 window_h_state;
 s32 last_window_x = -1;
@@ -170,14 +172,15 @@ void compute_fetch_end_estimate() {
 // the stop state after them.
 s32 whole_units_ahead(s32 pos, s32 until, s32 stop, s32 max_units, s32 *state_after) {
   const s32 unit = static_cast<s32>(fetch_unit);
+  const int unit_shift = std::countr_zero(fetch_unit);  // units of 4 or 8 clocks: no division
   s32 units = 0;
   s32 state = stop_state;
   s32 q = pos;
   s32 c = fetch_cycle;
   if (state == 0) {
     // While no unit holds the stop position nothing changes: those units are skipped at once.
-    s32 n = std::min(max_units, std::max(0, until - pos) / unit);
-    if (stop >= pos) n = std::min(n, (stop - pos) / unit);
+    s32 n = std::min(max_units, std::max(0, until - pos) >> unit_shift);
+    if (stop >= pos) n = std::min(n, (stop - pos) >> unit_shift);
     units = n;
     q += n * unit;
     c += n * unit;
@@ -199,7 +202,8 @@ s32 whole_units_ahead(s32 pos, s32 until, s32 stop, s32 max_units, s32 *state_af
 
 s32 fetch_whole_units(s32 pos, s32 until, s32 stop) {
   const s32 unit = static_cast<s32>(fetch_unit);
-  if (stop_state == 3 || shift_bits != 0 || (fetch_cycle % unit) != 0 || shown_planes != current_decision.plane_count)
+  if (stop_state == 3 || shift_bits != 0 || (fetch_cycle & static_cast<s32>(fetch_unit_mask)) != 0 ||
+      shown_planes != current_decision.plane_count)
     return pos;
   if (current_decision.output_start == -1 && fetch_state != 2) {
     // The first unit of the line: its words are only fetched; nothing is loaded or shown.
@@ -467,6 +471,7 @@ void decide_line_fetch_now(u32 hpos_now) {
       delay_mask = 15 >> hires;
       fetch_cycle = 0;
       last_fetch_hpos = fetch_start_hpos;
+      fetch_begin_hpos = fetch_start_hpos;
       fetch_state = 1;
       shift_bits = 0;
       out_bits = 0;
@@ -483,11 +488,14 @@ void decide_line_fetch_now(u32 hpos_now) {
       grow_plane_count();
       compute_fetch_end_estimate();
       fetch_phase = (last_fetch_hpos - fetch_cycle) & static_cast<s32>(fetch_unit_mask);
+      // Bitplane DMA takes the bus from here: sprite DMA runs only up to the fetch start.
+      last_decide_hpos = h;
+      do_sprite_dma(fetch_start_hpos);
+      return;
     }
-    last_decide_hpos = h;
-    do_sprite_dma(fetch_start_hpos);
-    return;
   }
+  // No fetch on this line (yet): the sprite slots run up to the position, as they would
+  // one clock at a time.
   if (last_decide_hpos < sprite_dma_end) do_sprite_dma(h);
   last_decide_hpos = h;
 }
@@ -559,6 +567,11 @@ void update_fetch(s32 until) {
 void finish_line_fetch(s32 hpos_now) {
   stop_state = 3;
   if (current_decision.output_start == -1) return;
+
+  // The pixels the shifters put out before this position go first, so that the drain (and
+  // the output end it gives) does not depend on where the last catch-up stopped.
+  if (shift_bits) transfer_pixels(shift_bits);
+  shift_bits = 0;
 
   // Drain the shifters to a 32-bit boundary and 32 pixels beyond.
   s32 pushed = 0;

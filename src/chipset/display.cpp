@@ -54,6 +54,8 @@ void derive_fetch_parameters() {
   fetch_align = fetch_unit;
   fetch_order = hires ? fetch_order_hires : fetch_order_lores;
   dma_cycle_row = dma_cycle_table[hires][bitplane_count];
+  // The copper's slot test follows the new unit at once, not from the next catch-up on.
+  fetch_phase = fetch_begin_hpos & static_cast<s32>(fetch_unit_mask);
 }
 
 void derive_window_values() {
@@ -72,6 +74,13 @@ void catch_up(u32 hpos_now) { display_catch_up(hpos_now); }
 // The fetch-start decision alone.
 void decide(u32 hpos_now) { decide_line_fetch(hpos_now); }
 
+// A window register write: the horizontal window is brought up to the write first, as a
+// colour write brings it, so a start or stop the beam has passed stays as it happened.
+void window_catch_up(u32 hpos_now) {
+  if (!frame_skip_count) update_window_h(2 * static_cast<s32>(hpos_now) - 56);
+  decide(hpos_now);
+}
+
 }  // namespace
 
 void display_register_write(u32 hpos_now, u32 reg, u32 value) {
@@ -87,7 +96,9 @@ void display_register_write(u32 hpos_now, u32 reg, u32 value) {
   }
   if (reg >= 0x110 && reg <= 0x11E) {
     if (reg != 0x110) return;  // BPL2DAT-BPL8DAT: nothing the display uses
-    decide(hpos_now);
+    // The fetch first: a parallel load it made before this position already opened the
+    // output there.
+    catch_up(hpos_now);
     // BPL1DAT opens the output, with or without DMA.
     if (!frame_skip_count && current_decision.output_start == -1) {
       if (fetch_state == 0) {
@@ -116,7 +127,8 @@ void display_register_write(u32 hpos_now, u32 reg, u32 value) {
       return;
     case 0x104:
       if (value == BPLCON2) return;
-      decide(hpos_now);
+      // The line's record takes BPLCON2 at the end of its fetch: the fetch first.
+      catch_up(hpos_now);
       BPLCON2 = static_cast<u16>(value);
       return;
     case 0x108:
@@ -132,7 +144,7 @@ void display_register_write(u32 hpos_now, u32 reg, u32 value) {
     case 0x090: {
       u16 &target = reg == 0x08E ? DIWSTRT : DIWSTOP;
       if (value == target) return;
-      decide(hpos_now);
+      window_catch_up(hpos_now);
       target = static_cast<u16>(value);
       derive_window_values();
       return;

@@ -184,6 +184,7 @@ extern s32 shown_planes;
 extern s32 delay_offset;
 extern s32 fetch_end_estimate;
 extern s32 fetch_phase;
+extern s32 fetch_begin_hpos;  // colour clock at which the line's fetch started
 extern s32 window_v_state;
 extern s32 window_h_state;
 extern s32 last_window_x;
@@ -376,7 +377,10 @@ inline void decide_line_fetch(u32 hpos) {
 inline bool bitplane_dma_owns_slot(u32 p) {
   if (fetch_state == 0 || frame_skip_count) return false;
   const s32 q = static_cast<s32>(p);
-  if (current_decision.output_start > q) return false;
+  // The copper may step through positions the display has already been brought past (by
+  // an access that did not wait for it): the answer for them is the one the display gave
+  // there, before the fetch started and whether or not the output has opened since.
+  if (q < fetch_begin_hpos) return false;
   if (stop_state == 3 && q >= current_decision.output_end) return false;
   if (q >= fetch_end_estimate) return false;
   return dma_cycle_row[(q + fetch_phase) & static_cast<s32>(fetch_unit_mask)] != 0;

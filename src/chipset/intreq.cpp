@@ -22,12 +22,19 @@ constexpr u8 level_of_request_bit[16] = {
     0x00, 0x00,              // INTEN, SET/CLR
 };
 
-// Each entry is the entry without its lowest set bit, plus that bit's level.
+// Each entry is the union of the levels of its set bits. The entries are filled in a plain
+// array, a byte-sized step each, so that the work stays well within what compilers allow
+// a compile-time evaluation.
 constexpr std::array<u8, 65536> build_level_table() {
-  std::array<u8, 65536> table{};
-  for (u32 i = 1; i < 65536; i++)
-    table[i] = static_cast<u8>(table[i & (i - 1)] | level_of_request_bit[std::countr_zero(i)]);
-  return table;
+  struct entries {
+    u8 level[65536];
+  } t{};
+  for (unsigned bit = 0; bit < 16; bit++) {
+    const unsigned span = 1u << bit;
+    // Entries from span to 2 x span - 1 have bit as their highest set bit.
+    for (unsigned i = 0; i < span; i++) t.level[span + i] = static_cast<u8>(t.level[i] | level_of_request_bit[bit]);
+  }
+  return std::bit_cast<std::array<u8, 65536>>(t);
 }
 
 inline void set_or_clear(u16 &reg, u32 value) {

@@ -46,23 +46,30 @@ s32 draw_limit_x = visible_end_x;
 
 // Decoder for n planes: each 32-bit word of the planes gives 32 pixel bytes, pixel k the
 // sum over the planes p of bit 31 - k of plane p's word, shifted to bit p. Planes beyond
-// the ones that hold data contribute nothing.
+// the ones that hold data contribute nothing. The four 8-pixel groups are built in
+// registers and stored one by one: gathered in a small array and copied out, they would be
+// written as 8-byte stores and read back at once as 16-byte loads, which stall.
 template <int N>
 void decode_planes(u8 *destination, s32 words, s32 line) {
   constexpr int planes = N < data_planes ? N : data_planes;
   words = std::clamp(words, 0, plane_line_words);
   const u32(*data)[plane_line_words] = plane_line_data[std::clamp(line, 0, display_lines - 1)];
   for (s32 w = 0; w < words; w++) {
-    u64 acc[4] = {0, 0, 0, 0};
+    u64 a = 0, b = 0, c = 0, d = 0;
+#pragma GCC unroll 8
     for (int p = 0; p < planes; p++) {
       const u32 word = data[p][w];
       const u64 *spread = pixel_spread[p];
-      acc[0] |= spread[word >> 24];
-      acc[1] |= spread[(word >> 16) & 0xFF];
-      acc[2] |= spread[(word >> 8) & 0xFF];
-      acc[3] |= spread[word & 0xFF];
+      a |= spread[word >> 24];
+      b |= spread[(word >> 16) & 0xFF];
+      c |= spread[(word >> 8) & 0xFF];
+      d |= spread[word & 0xFF];
     }
-    std::memcpy(destination + 32 * w, acc, sizeof acc);
+    u8 *out = destination + 32 * w;
+    std::memcpy(out, &a, sizeof a);
+    std::memcpy(out + 8, &b, sizeof b);
+    std::memcpy(out + 16, &c, sizeof c);
+    std::memcpy(out + 24, &d, sizeof d);
   }
 }
 

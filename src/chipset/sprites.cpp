@@ -171,6 +171,9 @@ void rearm_sprites_for_frame() {
 }
 
 void sprite_register_write(u32 hpos_now, u32 reg, u32 value) {
+  // The sprite DMA slots the beam has passed run with what stood before the write, armed
+  // sprites or not; then the sprites it reached are collected.
+  decide_line_fetch(hpos_now);
   decide_sprites(static_cast<s32>(hpos_now));
   value &= 0xFFFF;
   if (reg < 0x140) {

@@ -123,7 +123,7 @@ int service_cpu_requests(s32 budget) {
 }
 
 void run_machine(int enable) {
-  drain_host_events();
+  discard_host_events();
   if (run_machine_active || !enable) return;
   run_machine_active = 1;
   run_request = 2;

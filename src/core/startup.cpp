@@ -17,6 +17,7 @@
 #include "frontend/host_system.h"
 #include "frontend/host_video.h"
 #include "frontend/menu_startup.h"
+#include "io/change_file.h"
 #include "io/diskfile.h"
 #include "io/floppy.h"
 #include "keybuf/keybuf.h"
@@ -75,7 +76,7 @@ int start_exit_watch_thread() {
 void request_quit() { run_request = -1; }
 
 void request_reset() {
-  drain_host_events();
+  discard_host_events();
   blank_host_screen();
   cpu_service_flags |= service_leave_slice;
   run_request = 2;
@@ -130,6 +131,8 @@ int start_program() {
   host_sdl_init();
   set_default_settings();
   if (!start_sdl_video()) std::exit(1);
+  // After SDL's video, which puts handlers of its own on SIGINT and SIGTERM.
+  install_quit_signals();
   rtarea_alloc();
   if (!probe_audio_output()) sound_output_level = 0;
   open_host_joysticks();
@@ -143,5 +146,5 @@ int start_program() {
   hand_menu_disks_to_drives();
   if (open_machine_display()) start_machine_run();
   close_down_program();
-  return 0;
+  return disk_changes_unsaved() ? exit_status_changes_unsaved : 0;
 }

@@ -9,9 +9,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "frontend/host_events.h"
 #include "frontend/host_sound.h"
 #include "frontend/menu_draw.h"
 #include "frontend/pad_input.h"
+#include "io/host_file.h"
 
 dir_entry *dir_entries;
 int dir_count;
@@ -79,6 +81,11 @@ bool table_still_good() {
       DIR *d = opendir(path);
       if (!d) return false;
       closedir(d);
+    } else if (!is_regular_file(path)) {
+      // Only a regular file is opened: a named pipe would block the open for ever. Any
+      // other kind that is still there still belongs to the table.
+      struct stat st;
+      if (stat(path, &st) != 0) return false;
     } else {
       std::FILE *f = std::fopen(path, "rb");
       if (!f) return false;
@@ -374,6 +381,11 @@ int run_file_browser() {
   }
 
   while (result == 0) {
+    // A quit leaves the browser; the options menu then leaves through its Exit.
+    if (host_quit_requested()) {
+      result = -1;
+      break;
+    }
     browser_keep_cursor_visible();
     draw_browser_frame();
     browser_begin_frame();

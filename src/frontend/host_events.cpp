@@ -1,10 +1,13 @@
 #include "frontend/host_events.h"
 
 #include <SDL.h>
+#include <signal.h>
 
 #include <array>
+#include <csignal>
 
 #include "core/machine.h"
+#include "frontend/host_notice.h"
 #include "frontend/pad_controls.h"
 #include "frontend/pad_input.h"
 #include "io/floppy.h"
@@ -16,6 +19,13 @@ int mouse_button[3];
 int amiga_key_held[256];
 
 namespace {
+
+// A quit asked by a signal or seen as SDL's quit event. Both stay set for the rest of the
+// run, so that no loop that drains or reads events can lose them.
+volatile std::sig_atomic_t quit_signal_seen;
+int quit_event_seen;
+
+void on_quit_signal(int) { quit_signal_seen = 1; }
 
 constexpr int key_symbol_count = 512;
 
@@ -128,6 +138,7 @@ void handle_host_event(const SDL_Event *event) {
     }
     case SDL_QUIT:
       // The program is about to be left: what the disks hold is saved first.
+      note_host_quit();
       floppy_save_all_changes();
       request_quit();
       break;
@@ -140,22 +151,56 @@ void handle_host_event(const SDL_Event *event) {
 // pad-button events and are not typed into the machine.
 void poll_host_events() {
   SDL_Event event;
-  while (pad_poll_event(&event)) handle_host_event(&event);
+  while (pad_poll_event(&event)) {
+    // A press takes a notice on the screen away.
+    if (event.type == SDL_JOYBUTTONDOWN || event.type == SDL_KEYDOWN) clear_host_notice();
+    handle_host_event(&event);
+  }
 }
 
 void poll_host_input() {
   apply_pad_controls();
   pad_standin_frame();
   poll_host_events();
+  // A quit that came while events were drained, or by a signal, is taken now.
+  if (host_quit_requested() && run_request != -1 && run_request != 1) {
+    floppy_save_all_changes();
+    request_quit();
+  }
+  show_save_failures();
 }
 
 // The discarded events still pass the pad's translation, so that the stand-in's buttons
-// are not left held by a release that was thrown away.
+// are not left held by a release that was thrown away; a quit among them is kept.
+void discard_host_events() {
+  SDL_Event event;
+  while (pad_poll_event(&event)) {
+  }
+  keybuf_clear();
+}
+
 void drain_host_events() {
   SDL_Delay(150);
   SDL_Event event;
   while (pad_poll_event(&event)) SDL_Delay(10);
   keybuf_clear();
+}
+
+void install_quit_signals() {
+  struct sigaction action = {};
+  action.sa_handler = on_quit_signal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal_number, &action, nullptr);
+}
+
+void note_host_quit() { quit_event_seen = 1; }
+
+int host_quit_requested() { return quit_signal_seen || quit_event_seen; }
+
+void reset_host_quit() {
+  quit_signal_seen = 0;
+  quit_event_seen = 0;
 }
 
 void reset_host_input() {

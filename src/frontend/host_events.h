@@ -24,9 +24,21 @@ void poll_host_input();
 void poll_host_events();
 // Acts on one host event.
 void handle_host_event(const SDL_Event *event);
-// Empties SDL's event queue without acting on it (after a menu, at a machine reset), then the
-// key ring.
+// After a menu: waits 150 ms for the releases of the buttons that left it, then empties
+// SDL's event queue without acting on it (10 ms after each event), then the key ring.
 void drain_host_events();
+// The same without waiting, where no menu was left (the run loop's start, a machine reset).
+void discard_host_events();
+
+// Quit requests: SIGINT, SIGTERM and SIGHUP, and SDL's quit event wherever it is read (every
+// event reader goes through pad_poll_event, which notes it). Once asked, a quit stays asked:
+// the menus leave through their Exit, the running machine stops at its next frame end, and
+// the disks' changes are saved on the way out.
+void install_quit_signals();
+void note_host_quit();
+int host_quit_requested();
+// Forgets a quit asked (tests).
+void reset_host_quit();
 
 // Mouse counters, buttons and held keys back to 0.
 void reset_host_input();

@@ -11,6 +11,7 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "chipset/audio.h"
@@ -108,9 +109,15 @@ void open_menu_audio() {
   menu_music = nullptr;
   if (menu_click_chunk) Mix_FreeChunk(menu_click_chunk);
   menu_click_chunk = nullptr;
-  SDL_RWops *click = SDL_RWFromFile("./data/click.wav", "rb");
+  const char *const click_path = "./data/click.wav";
+  const char *const music_path = "./data/music.mod";
+  SDL_RWops *click = SDL_RWFromFile(click_path, "rb");
   if (click) menu_click_chunk = Mix_LoadWAV_RW(click, 1);
-  menu_music = Mix_LoadMUS("./data/music.mod");
+  // Without a mixer there is nothing to play them on; with one, a file that does not load
+  // is said.
+  if (!menu_click_chunk && mixer_open()) std::fprintf(stderr, "menu sound %s cannot be loaded: %s\n", click_path, SDL_GetError());
+  menu_music = Mix_LoadMUS(music_path);
+  if (!menu_music && mixer_open()) std::fprintf(stderr, "menu music %s cannot be loaded: %s\n", music_path, SDL_GetError());
   if (menu_music) Mix_PlayMusic(menu_music, -1);  // looped for ever
   Mix_VolumeMusic(music_volume);
   create_semaphores();

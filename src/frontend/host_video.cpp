@@ -10,6 +10,7 @@
 #include "chipset/chipset.h"
 #include "chipset/display.h"
 #include "frontend/host_events.h"
+#include "frontend/host_notice.h"
 #include "frontend/osk.h"
 #include "platform/platform_video.h"
 
@@ -130,6 +131,8 @@ void present_rows(int first_row, int last_row) {
     shown[1] = {static_cast<Sint16>(left), keyboard.y, static_cast<Uint16>(keyboard.x + keyboard.w - left), keyboard.h};
     parts = 2;
   }
+  // A failed save's notice lies over everything else until the next press.
+  draw_notice_over_rows(first_row, last_row);
   platform_update_rects(host_screen, parts, shown);
   SDL_LockSurface(host_screen);
 }

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "core/machine.h"
+#include "frontend/host_events.h"
 #include "frontend/host_joystick.h"
 #include "frontend/host_sound.h"
 #include "frontend/host_video.h"
@@ -63,6 +64,16 @@ const char *const colour_names[menu_colour_count] = {
 constexpr menu_rgb colour_defaults[menu_colour_count] = {
     {32, 32, 64}, {16, 8, 8}, {32, 16, 16}, {48, 32, 32}, {80, 64, 64},
 };
+
+// Ends the program with status after saying what failed and SDL's reason.
+[[noreturn]] void menu_failed(const char *what, const char *path, const char *how, int status) {
+  std::fprintf(stderr, "%s%s%s: %s\n", what, path, how, SDL_GetError());
+  std::exit(status);
+}
+
+[[noreturn]] void picture_failed(const char *path, const char *how, int status) {
+  menu_failed("menu picture ", path, how, status);
+}
 
 // "0x" and one or more hexadecimal digits; the value's low 8 bits. Digits beyond eight are
 // still read (and only the low bits kept), so a long number cannot overflow anything.
@@ -143,11 +154,12 @@ void copy_and_flip() {
 }
 
 // A picture the menus cannot do without: missing and unconverted are the exit statuses of
-// the two failures.
+// the two failures, each said first.
 SDL_Surface *load_menu_picture(const char *path, int missing, int unconverted) {
   bool unreadable = false;
   SDL_Surface *converted = load_converted(path, &unreadable);
-  if (!converted) std::exit(unreadable ? missing : unconverted);
+  if (unreadable) picture_failed(path, " cannot be loaded", missing);
+  if (!converted) picture_failed(path, " cannot be converted to the screen's format", unconverted);
   return converted;
 }
 
@@ -155,7 +167,7 @@ void load_menu_pictures() {
   SDL_PixelFormat *f = host_screen->format;
   menu_surface = SDL_CreateRGBSurface(host_screen->flags, host_screen->w, host_screen->h, f->BitsPerPixel, f->Rmask,
                                       f->Gmask, f->Bmask, f->Amask);
-  if (!menu_surface) std::exit(exit_font_missing);
+  if (!menu_surface) menu_failed("the menu surface", "", " cannot be made", exit_font_missing);
   menu_font = load_menu_picture("./data/text.bmp", exit_font_missing, exit_font_unconverted);
   SDL_SetColorKey(menu_font, SDL_SRCCOLORKEY | SDL_RLEACCEL, SDL_MapRGB(menu_font->format, 0, 0, 0));
   menu_background = load_menu_picture("./data/background.bmp", exit_backdrop_missing, exit_backdrop_missing);
@@ -199,13 +211,15 @@ void run_splash() {
   SDL_FreeSurface(splash);
 }
 
-// Takes every waiting event off the queue, 10 ms apart; a quit among them ends the program.
+// Takes every waiting event off the queue, 10 ms apart; a quit among them, or one asked by
+// a signal, ends the program.
 void empty_queue_or_quit() {
   SDL_Event event;
   while (pad_poll_event(&event)) {
     if (event.type == SDL_QUIT) std::exit(1);
     SDL_Delay(10);
   }
+  if (host_quit_requested()) std::exit(1);
 }
 
 void show_backdrop_only() {
@@ -264,24 +278,25 @@ int glyph_index(char c) {
   }
 }
 
-void draw_text_at_pixel(int x, int y, const char *text) {
-  if (!menu_surface || !text) return;
+void draw_text_onto(SDL_Surface *onto, int x, int y, const char *text) {
+  if (!onto || !text) return;
   for (const char *p = text; *p; p++, x += glyph_size) {
     // Characters wholly outside the surface draw nothing (the credits line runs far off).
-    if (x <= -glyph_size || x >= menu_surface->w || y <= -glyph_size || y >= menu_surface->h) continue;
-    if (*p == '-') {
-      fill_rect(x, y + 3, glyph_size, 1, menu_barra0_color);
-    } else if (*p == '_') {
-      fill_rect(x, y + 7, glyph_size, 1, menu_barra0_color);
+    if (x <= -glyph_size || x >= onto->w || y <= -glyph_size || y >= onto->h) continue;
+    if (*p == '-' || *p == '_') {
+      SDL_Rect bar = {static_cast<Sint16>(x), static_cast<Sint16>(y + (*p == '-' ? 3 : 7)), glyph_size, 1};
+      SDL_FillRect(onto, &bar, menu_barra0_color);
     } else {
       const int glyph = glyph_index(*p);
       if (glyph < 0 || !menu_font) continue;
       SDL_Rect from = {static_cast<Sint16>(glyph * glyph_size), 0, glyph_size, glyph_size};
       SDL_Rect to = {static_cast<Sint16>(x), static_cast<Sint16>(y), 0, 0};
-      SDL_BlitSurface(menu_font, &from, menu_surface, &to);
+      SDL_BlitSurface(menu_font, &from, onto, &to);
     }
   }
 }
+
+void draw_text_at_pixel(int x, int y, const char *text) { draw_text_onto(menu_surface, x, y, text); }
 
 void draw_glyph_text(int column, int row, const char *text) {
   draw_text_at_pixel(glyph_size * column, glyph_size * row, text);
@@ -403,6 +418,7 @@ void menu_fade_out() {
 
 void check_kickstart_file() {
   for (int attempt = 1; romfile_load(rom_path) != 0; attempt++) {
+    std::fprintf(stderr, "Kickstart file %s cannot be read: %s\n", rom_path, romfile_failure());
     draw_menu_backdrop();
     draw_menu_window(54, 110, 250, 64, "--- ERROR ---");
     draw_glyph_text(11, 14, "KICK.ROM not found");
@@ -413,7 +429,10 @@ void check_kickstart_file() {
 
     empty_queue_or_quit();
     SDL_Event event;
-    while (!pad_poll_event(&event)) SDL_Delay(10);
+    while (!pad_poll_event(&event)) {
+      if (host_quit_requested()) std::exit(1);
+      SDL_Delay(10);
+    }
     if (event.type == SDL_QUIT) std::exit(1);
     empty_queue_or_quit();
 
@@ -426,7 +445,7 @@ void prepare_menu_screen(int first) {
   if (!host_screen) {
     SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK);
     host_screen = platform_set_video_mode(320, 240, 16, 0);
-    if (!host_screen) std::exit(exit_font_missing);
+    if (!host_screen) menu_failed("the menu screen", "", " cannot be made", exit_font_missing);
     SDL_ShowCursor(0);
     SDL_JoystickEventState(SDL_ENABLE);
     if (!host_joysticks[0] && SDL_NumJoysticks() > 0) host_joysticks[0] = SDL_JoystickOpen(0);

@@ -69,6 +69,8 @@ void prepare_menu_screen(int first);
 // Text at text cell (column, row) of 8 x 8 pixels, or at a pixel position.
 void draw_glyph_text(int column, int row, const char *text);
 void draw_text_at_pixel(int x, int y, const char *text);
+// The same drawing onto another surface of the screen's format (the host screen itself).
+void draw_text_onto(SDL_Surface *onto, int x, int y, const char *text);
 // A highlight box behind the text, then the text.
 void draw_text_highlighted(int column, int row, const char *text);
 void draw_menu_window(int x, int y, int width, int height, const char *title);

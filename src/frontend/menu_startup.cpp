@@ -8,6 +8,7 @@
 #include "chipset/chipset.h"
 #include "chipset/display.h"
 #include "frontend/file_browser.h"
+#include "frontend/host_events.h"
 #include "frontend/host_joystick.h"
 #include "frontend/host_sound.h"
 #include "frontend/host_video.h"
@@ -37,6 +38,8 @@ int run_startup_menu() {
   machine_started = 1;
   apply_menu_options();
   apply_menu_settings();
+  // The presses that left the menu do not reach the machine.
+  drain_host_events();
   reset_frame_pacing();
   return 0;
 }

@@ -4,12 +4,14 @@
 #include <SDL.h>
 
 #include "frontend/file_browser.h"
+#include "frontend/host_events.h"
 #include "frontend/host_joystick.h"
 #include "frontend/host_sound.h"
 #include "frontend/host_video.h"
 #include "frontend/menu_draw.h"
 #include "frontend/pad_controls.h"
 #include "frontend/pad_input.h"
+#include "io/change_file.h"
 #include "io/diskfile.h"
 #include "io/floppy.h"
 #include "platform/platform.h"
@@ -149,7 +151,7 @@ void slide_out() {
 }
 
 // The Exit row: what the disks hold is saved first, then the host side is closed and the
-// program left at once.
+// program left at once, telling by its status whether changes could not be saved.
 [[noreturn]] void leave_program() {
   floppy_save_all_changes();
   close_host_video();
@@ -157,6 +159,7 @@ void slide_out() {
   stop_machine_sound();
   diskfile_free_all();
   SDL_Quit();
+  if (disk_changes_unsaved()) platform_set_exit_status(exit_status_changes_unsaved);
   sceKernelExitGame();
 }
 
@@ -228,6 +231,11 @@ int show_options_menu() {
 
     bool leave = false;
     while (!leave) {
+      // A quit asked anywhere, also while the file browser was open, leaves through Exit.
+      if (host_quit_requested()) {
+        menu_result = leave_exit;
+        break;
+      }
       draw_menu_frame();
       show_menu_surface();
       menu_blink++;

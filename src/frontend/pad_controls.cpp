@@ -13,6 +13,7 @@
 #include "core/machine.h"
 #include "frontend/file_browser.h"
 #include "frontend/host_events.h"
+#include "frontend/host_notice.h"
 #include "frontend/host_sound.h"
 #include "frontend/host_video.h"
 #include "frontend/menu_draw.h"
@@ -77,6 +78,8 @@ void run_select_menu() {
   const int save_disks_before = opt_save_disks;
 
   machine_started = 1;
+  // Select is a press: a notice on the screen has been seen.
+  clear_host_notice();
   osk_unload();
   prepare_menu_screen(0);
   route_menu_music_to_mixer();
@@ -107,8 +110,13 @@ void run_select_menu() {
     floppy_eject(1);
   }
   if (result == options_result_reset) {
-    // A new disk-saving choice takes effect with images loaded afresh.
+    // A new disk-saving choice takes effect with images loaded afresh: the disk chosen in
+    // the menu or, without a choice, the one the drive holds. With the image paths emptied
+    // the next disk check finds every request new.
     if (opt_save_disks != save_disks_before) {
+      for (int n = 0; n < 2; n++)
+        if (drive_request_path[n][0] == 0)
+          floppy_copy_path(drive_request_path[n], n == 0 ? disk_path_df0 : disk_path_df1, sizeof drive_request_path[n]);
       disk_path_df0[0] = 0;
       disk_path_df1[0] = 0;
     }

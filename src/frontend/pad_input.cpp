@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "frontend/host_events.h"
 #include "frontend/host_joystick.h"
 
 #if defined(__PSP__)
@@ -23,7 +24,11 @@ int pad_axis(int joystick, int axis) {
 }
 
 int pad_translate_event(SDL_Event *) { return 1; }
-int pad_poll_event(SDL_Event *event) { return SDL_PollEvent(event); }
+int pad_poll_event(SDL_Event *event) {
+  if (!SDL_PollEvent(event)) return 0;
+  if (event->type == SDL_QUIT) note_host_quit();
+  return 1;
+}
 void pad_standin_set_button(int, int) {}
 void pad_standin_frame() {}
 void pad_standin_set_stick(int, int) {}
@@ -277,6 +282,7 @@ int pad_poll_event(SDL_Event *event) {
       return 1;
     }
     if (!SDL_PollEvent(event)) return 0;
+    if (event->type == SDL_QUIT) note_host_quit();
     if (pad_translate_event(event)) return 1;
   }
 }

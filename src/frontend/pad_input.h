@@ -39,7 +39,8 @@ int pad_button_held(int joystick, int button);
 int pad_axis(int joystick, int axis);
 
 // SDL_PollEvent, with the stand-in's translation: 1 and an event, or 0 when the queue is
-// empty. Every other event comes through unchanged.
+// empty. Every other event comes through unchanged; a quit event is also noted as asked
+// (note_host_quit), so that no reader can lose it.
 int pad_poll_event(SDL_Event *event);
 // The translation alone, for an event read some other way: 1 when `event` is to be
 // handled (possibly rewritten), 0 when the stand-in took it.

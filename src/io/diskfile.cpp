@@ -7,11 +7,15 @@
 
 #include <zlib.h>
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "io/change_file.h"
+#include "io/host_file.h"
 
 diskfile_slot diskfile[2];
 u8 *diff_scratch;
@@ -27,39 +31,96 @@ int diskfile_slot_of(const void *handle) {
   return -1;
 }
 
+namespace {
+
 // Bytes of an item_size x count transfer that fit into `room`, in whole items.
-static std::size_t whole_items(std::size_t item_size, std::size_t count, std::size_t room) {
+std::size_t whole_items(std::size_t item_size, std::size_t count, std::size_t room) {
   if (item_size == 0 || count == 0) return 0;
   std::size_t items = room / item_size;
   return items < count ? items : count;
 }
 
-// Reads up to diskfile_capacity bytes of a file through zlib (which passes an uncompressed
-// file through unchanged). Returns the count, 0 when nothing could be read.
-static u32 load_with_gzip(const char *path, u8 *buffer) {
-  gzFile gz = gzopen(path, "rb");
-  if (gz == nullptr) return 0;
-  int got = gzread(gz, buffer, diskfile_capacity);
-  gzclose(gz);
-  return got > 0 ? static_cast<u32>(got) : 0;
+char open_failure[96];
+char rom_failure[96];
+
+void set_failure(char (&to)[96], const char *why) { std::snprintf(to, sizeof to, "%s", why ? why : ""); }
+
+// Decompressed bytes past the buffer that are still read, only to reach the stream's end
+// and its check; a longer stream is cut to the buffer like a long plain file, unchecked.
+constexpr u32 gzip_tail_checked = 16 * diskfile_capacity;
+
+// Reads the rest of a stream whose first diskfile_capacity bytes are held, so that its end
+// is reached and checked. false when the stream is damaged.
+bool gzip_tail_intact(gzFile gz) {
+  static u8 tail[65536];
+  for (u32 read = 0; read < gzip_tail_checked;) {
+    int got = gzread(gz, tail, sizeof tail);
+    if (got < 0) return false;
+    if (got == 0) return true;
+    read += static_cast<u32>(got);
+  }
+  return true;
 }
 
-static u32 load_plain(const char *path, u8 *buffer) {
-  std::FILE *f = std::fopen(path, "rb");
-  if (f == nullptr) return 0;
-  long length = 0;
-  if (std::fseek(f, 0, SEEK_END) == 0) length = std::ftell(f);
-  std::fseek(f, 0, SEEK_SET);
-  if (length < 0) length = 0;
-  std::size_t want = static_cast<std::size_t>(length);
-  if (want > diskfile_capacity) want = diskfile_capacity;
-  std::size_t got = want ? std::fread(buffer, 1, want, f) : 0;
-  std::fclose(f);
-  return static_cast<u32>(got);
+// Reads up to diskfile_capacity bytes of an image through zlib, which passes a file that is
+// not a gzip stream through unchanged. A gzip stream must decompress to its end (length and
+// check included): a damaged or cut stream gives nothing rather than the part before the
+// damage. Returns the count, 0 with why set when nothing can be used.
+u32 load_image_file(const char *path, u8 *buffer, const char **why) {
+  const int fd = open_regular_file(path, why);
+  if (fd < 0) return 0;
+  gzFile gz = gzdopen(fd, "rb");
+  if (gz == nullptr) {
+    close(fd);
+    *why = "it cannot be read";
+    return 0;
+  }
+  u32 got = 0;
+  bool failed = false;
+  int read_errno = 0;
+  while (got < diskfile_capacity) {
+    int n = gzread(gz, buffer + got, diskfile_capacity - got);
+    if (n <= 0) {
+      failed = n < 0;
+      read_errno = errno;
+      break;
+    }
+    got += static_cast<u32>(n);
+  }
+  const bool compressed = !gzdirect(gz);
+  int error = Z_OK;
+  gzerror(gz, &error);
+  if (compressed && !failed && error == Z_OK && got == diskfile_capacity) {
+    failed = !gzip_tail_intact(gz);
+    gzerror(gz, &error);
+  }
+  // A cut stream reads as far as it goes and leaves an error behind, which closing reports.
+  const int closed = gzclose(gz);
+  if (!compressed) {
+    if (failed) {
+      *why = std::strerror(read_errno);
+      return 0;
+    }
+  } else if (error == Z_ERRNO) {
+    *why = std::strerror(read_errno);
+    return 0;
+  } else if (failed || error != Z_OK || closed != Z_OK) {
+    *why = "the compressed image is damaged";
+    return 0;
+  }
+  if (got == 0) *why = "the image is empty";
+  return got;
 }
+
+}  // namespace
+
+const char *diskfile_failure() { return open_failure; }
+
+const char *romfile_failure() { return rom_failure; }
 
 void *diskfile_open(const char *path, const char *mode) {
   (void)mode;
+  open_failure[0] = 0;
   for (diskfile_slot &s : diskfile) {
     if (s.image_buffer == nullptr) {
       s.image_buffer = static_cast<u8 *>(std::calloc(diskfile_capacity, 1));
@@ -74,22 +135,24 @@ void *diskfile_open(const char *path, const char *mode) {
     n = 0;
   else if (!diskfile[1].in_use)
     n = 1;
-  else
+  else {
+    set_failure(open_failure, "both image slots are in use");
     return nullptr;
+  }
   diskfile_slot &s = diskfile[n];
-  if (s.image_buffer == nullptr || diff_scratch == nullptr) return nullptr;
   if (s.loaded_copy == nullptr) s.loaded_copy = static_cast<u8 *>(std::malloc(diskfile_capacity));
-  if (s.loaded_copy == nullptr) return nullptr;
+  if (s.image_buffer == nullptr || diff_scratch == nullptr || s.loaded_copy == nullptr) {
+    set_failure(open_failure, std::strerror(ENOMEM));
+    return nullptr;
+  }
 
   // Changes to the image that the slot held last are saved before it is replaced.
-  diskfile_save_now(n);
-  s.holds_image = 0;
-  s.dirty = 0;
-  s.save_delay = 0;
+  diskfile_release_slot(n);
 
-  u32 size = load_with_gzip(path, s.image_buffer);
-  if (size == 0) size = load_plain(path, s.image_buffer);
+  const char *why = nullptr;
+  u32 size = load_image_file(path, s.image_buffer, &why);
   if (size == 0) {
+    set_failure(open_failure, why);
     // The slot stays free; what the failed read left in the buffer is cleared so that it
     // never shows through a later, shorter image.
     std::memset(s.image_buffer, 0, diskfile_capacity);
@@ -102,13 +165,14 @@ void *diskfile_open(const char *path, const char *mode) {
   s.position = 0;
   s.dirty = 0;
   s.save_delay = 0;
+  s.unsaved = 0;
   std::memcpy(s.loaded_copy, s.image_buffer, diskfile_capacity);
-  s.name_checksum = image_checksum(s.loaded_copy, diskfile_capacity);
+  s.name_checksum = held_image_checksum(s.loaded_copy, size);
   s.holds_image = 1;
-  if (opt_save_disks) {
-    apply_change_file(n);
-    s.last_saved_checksum = image_checksum(s.image_buffer, diskfile_capacity);
-  }
+  s.change_file_in_effect = opt_save_disks ? static_cast<u8>(apply_change_file(n)) : 0;
+  // The state as loaded is the saved state whatever the setting, so that turning saving on
+  // later saves only what the machine writes from then on.
+  s.last_saved_checksum = s.change_file_in_effect ? held_image_checksum(s.image_buffer, size) : s.name_checksum;
   return s.image_buffer;
 }
 
@@ -170,14 +234,17 @@ std::size_t diskfile_write(const void *buffer, std::size_t item_size, std::size_
   std::size_t bytes = items * item_size;
   std::memcpy(s.image_buffer + s.position, buffer, bytes);
   s.position += static_cast<u32>(bytes);
-  if (bytes) s.dirty = 1;
+  if (bytes) {
+    s.dirty = 1;
+    s.unsaved = 1;
+  }
   return items;
 }
 
 void diskfile_free_all() {
-  diskfile_save_all_changes();
+  diskfile_release_slot(0);
+  diskfile_release_slot(1);
   for (diskfile_slot &s : diskfile) {
-    s.holds_image = 0;
     std::free(s.image_buffer);
     s.image_buffer = nullptr;
     s.in_use = 0;
@@ -185,20 +252,31 @@ void diskfile_free_all() {
 }
 
 int romfile_load(const char *path) {
-  if (path == nullptr) return -1;
-  std::FILE *f = std::fopen(path, "rb");
-  if (f == nullptr) return -1;
-  std::free(romfile_data);
-  romfile_data = static_cast<u8 *>(std::calloc(romfile_capacity, 1));
+  const char *why = nullptr;
+  std::FILE *f = fopen_regular_file(path, &why);
+  if (f == nullptr) {
+    set_failure(rom_failure, why);
+    return -1;
+  }
   long length = 0;
   if (std::fseek(f, 0, SEEK_END) == 0) length = std::ftell(f);
   std::fseek(f, 0, SEEK_SET);
   if (length < 0) length = 0;
   std::size_t want = static_cast<std::size_t>(length);
   if (want > romfile_capacity) want = romfile_capacity;
-  std::size_t got = 0;
-  if (romfile_data != nullptr && want) got = std::fread(romfile_data, 1, want, f);
+  u8 *data = static_cast<u8 *>(std::calloc(romfile_capacity, 1));
+  std::size_t got = data != nullptr && want ? std::fread(data, 1, want, f) : 0;
+  const bool failed = data == nullptr || std::ferror(f);
+  const int error = data == nullptr ? ENOMEM : errno;
   std::fclose(f);
+  if (failed) {
+    std::free(data);
+    set_failure(rom_failure, std::strerror(error));
+    return -1;
+  }
+  rom_failure[0] = 0;
+  std::free(romfile_data);
+  romfile_data = data;
   // The size is what was actually read, so a file that shrank while being read cannot
   // claim bytes that were never filled.
   romfile_size = static_cast<u32>(got);
@@ -246,4 +324,5 @@ void diskfile_reset() {
   std::free(diff_scratch);
   diff_scratch = nullptr;
   romfile_forget();
+  reset_change_files();
 }

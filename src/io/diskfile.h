@@ -22,6 +22,9 @@ struct diskfile_slot {
   u8 *loaded_copy;  // the image as loaded, before its change file
   u32 name_checksum;  // image_checksum of loaded_copy; names the change file
   u8 holds_image;  // 1 while the buffers describe a loaded image (its changes may be saved)
+  u8 unsaved;      // 1 after a write, until the image's state has been saved or found unchanged
+  u8 change_file_in_effect;  // 1 while the change file on the host is part of the image's state
+                             // (applied at load, or written since)
 };
 
 extern diskfile_slot diskfile[2];
@@ -32,7 +35,12 @@ extern u32 romfile_position;
 extern u32 romfile_size;
 
 // Disk images. The mode is not used: every image is read whole and may be written in memory.
+// A plain file is read as it is; a gzip stream must decompress whole, to its end, or the
+// image is refused. Only regular files are opened.
 void *diskfile_open(const char *path, const char *mode);
+// Why the last diskfile_open gave no handle (the system's reason, or what is wrong with the
+// image); empty after a successful open.
+const char *diskfile_failure();
 int diskfile_close(void *handle);
 int diskfile_seek(void *handle, long offset, int whence);
 u32 diskfile_tell(void *handle);
@@ -47,8 +55,10 @@ void diskfile_free_all();
 // Slot index of a handle, or -1.
 int diskfile_slot_of(const void *handle);
 
-// The Kickstart file.
+// The Kickstart file. romfile_load refuses anything but a regular file and a file that
+// cannot be read whole; romfile_failure then tells why.
 int romfile_load(const char *path);
+const char *romfile_failure();
 void *romfile_open(const char *path, const char *mode = "rb");
 // Copies whole items from the current position, never past the bytes held, and returns
 // the number of whole items copied; the position advances by the bytes copied.

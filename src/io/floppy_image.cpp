@@ -7,6 +7,7 @@
 // a blank track (so the bit time derived from it can never come near 0).
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -173,7 +174,7 @@ int floppy_load_image(int drive, const char *requested_path) {
   d.image = diskfile_open(path, "r+b");
   d.write_protected = 0;
   if (d.image == nullptr) {
-    std::fprintf(stderr, "disk image %s cannot be loaded; df%d stays empty\n", path, drive);
+    std::fprintf(stderr, "disk image %s cannot be loaded: %s; df%d stays empty\n", path, diskfile_failure(), drive);
     d.write_protected = 1;
     d.track_bits = floppy_dd_track_bits;
     d.bit_time = floppy_dd_bit_time;
@@ -193,6 +194,12 @@ int floppy_load_image(int drive, const char *requested_path) {
   } else {
     d.image_kind = 0;
     parse_plain(d);
+    const u32 size = diskfile[diskfile_slot_of(d.image)].size;
+    const u32 track = static_cast<u32>(d.sectors_per_track) * 512;
+    if (d.track_count == 0) return refuse_image(d, drive, path, "it is shorter than one track");
+    if (size % track != 0)
+      std::fprintf(stderr, "disk image %s: %u bytes are not a whole number of tracks; the last %u are not used\n",
+                   path, size, size % track);
   }
   copy_path(configured_path(drive), path);
   copy_path(drive_request_path[drive], path);
@@ -265,9 +272,14 @@ void build_track(int drive) {
     u32 total = bits + lead;
     u32 words = (total + 15) / 16;
     std::memset(bytes, 0, static_cast<std::size_t>(words) * 2);
-    if (diskfile_seek(d.image, static_cast<long>(e.offset), 0) == 0)
+    u32 held = 0;
+    if (diskfile_seek(d.image, static_cast<long>(e.offset), 0) == 0) {
       diskfile_read(bytes + lead / 8, 1, (bits + 7) / 8, d.image);
-    words_from_be(d.track_buffer + lead / 16, words - lead / 16);
+      // What lies past the image's end reads as zeros, which need no turning.
+      const u32 size = diskfile[diskfile_slot_of(d.image)].size;
+      held = std::min((bits + 7) / 8, size - e.offset);
+    }
+    words_from_be(d.track_buffer + lead / 16, (held + 1) / 2);
     if (lead) d.track_buffer[0] = static_cast<u16>(e.sync);
     d.track_bits = static_cast<s32>(total);
   }

@@ -42,6 +42,7 @@ std::atomic<int> exit_callback{-1};
 std::atomic<int> exit_pending{0};
 std::atomic<int> debug_screen_ready{0};
 std::atomic<int> clock_cpu{0}, clock_ram{0}, clock_bus{0};
+std::atomic<int> exit_status{0};
 
 // Posted by platform_request_exit to wake the sleeping thread.
 sem_t exit_wake;
@@ -117,8 +118,10 @@ int sceKernelSleepThreadCB() {
 
 void sceKernelExitGame() {
   std::fflush(nullptr);
-  _exit(0);
+  _exit(exit_status.load());
 }
+
+void platform_set_exit_status(int status) { exit_status.store(status); }
 
 int scePowerSetClockFrequency(int cpu_mhz, int ram_mhz, int bus_mhz) {
   clock_cpu.store(cpu_mhz);

@@ -3,10 +3,11 @@
 // - threads run as host threads (the priority and stack size are recorded only);
 // - callbacks are recorded; the registered exit callback runs on the thread sleeping in
 //   sceKernelSleepThreadCB when platform_request_exit is called, as the handheld runs it
-//   when its HOME menu's exit is chosen. The host's own SIGINT and SIGTERM are left to
-//   SDL, which turns them into its quit event: the program then leaves in order, saving
-//   what the machine wrote to its disks;
-// - sceKernelExitGame ends the program at once, without any clean-up;
+//   when its HOME menu's exit is chosen. The host's own SIGINT, SIGTERM and SIGHUP are the
+//   front-end's (install_quit_signals): the program then leaves in order, saving what the
+//   machine wrote to its disks;
+// - sceKernelExitGame ends the program at once, without any clean-up, with the exit status
+//   set by platform_set_exit_status (0 unless set);
 // - the clock setting is recorded and otherwise changes nothing;
 // - the debug screen has nowhere to draw: its set-up is recorded only.
 #pragma once
@@ -44,3 +45,5 @@ int platform_exit_callback_id();
 // The handheld's HOME exit: wakes the thread that sleeps in sceKernelSleepThreadCB, which
 // then runs the exit callback.
 void platform_request_exit();
+// The status the host gets from sceKernelExitGame.
+void platform_set_exit_status(int status);

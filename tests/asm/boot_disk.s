@@ -8,7 +8,11 @@
 | reads track 2 with its own track loader (disk DMA synchronised on 0x4489, one sector per
 | transfer, MFM decoded here), puts the decoded track at 0x30000, changes sector 5, encodes
 | the whole track back into MFM and writes it with disk DMA, waits 60 frames (time for the
-| change file to be saved) and quits through the library.
+| change file to be saved) and quits through the library. A disk whose long at offset 2044
+| ("stay") is not 0 does neither: after the write it waits for the first key to come
+| through CIA-A's serial port, then gives sector 5 other contents (byte k := k * 5 + 2),
+| writes the track again and waits for ever, so that the changes of that write are the
+| program's last.
 |
 | Results at 0x60000: +0 "DONE", +4 the memory query's answer, +8 sector transfers made,
 | +12 sectors whose checksums failed, +16 "STG2" once the second part runs, +20 the track
@@ -29,6 +33,9 @@ boot:
         jsr     -216(%a6)               | memory query: D1 bit 2 clear
         move.l  %d0,0x60004
         jmp     rest
+
+        .org    2044
+stay:   .long   0
 
         .org    2048
 rest:
@@ -125,16 +132,54 @@ track_read:
         move.w  #5632/4-1,%d0
 keep:   move.l  (%a0)+,(%a1)+
         dbra    %d0,keep
+        moveq   #3,%d2
+        moveq   #1,%d4
+        bsr     fill_sector
+        bsr     write_track
+        move.w  0xdff01e,0x60018
+        tst.l   stay
+        bne.s   wait_for_key
+
+| 60 frames for the change file to be saved by the disk checks.
+        move.w  #59,%d6
+frame:  move.w  #0x0020,0xdff09c
+wait_vertb:
+        btst    #5,0xdff01f
+        beq.s   wait_vertb
+        dbra    %d6,frame
+
+        move.l  #0x444f4e45,0x60000     | "DONE"
+        move.l  #0x676,%a6
+        jmp     -6(%a6)                 | the library's first entry leads to the quit
+
+| Whatever the ICR held before is old: reading it clears it. The keyboard sends its power-up
+| codes with the first key it has.
+wait_for_key:
+        tst.b   0xbfed01
+key:    btst    #3,0xbfed01             | ICR SP
+        beq.s   key
+        moveq   #5,%d2
+        moveq   #2,%d4
+        bsr     fill_sector
+        bsr     write_track
+stay_here:
+        bra.s   stay_here
+
+| Sector 5 of the track at 0x30000 gets byte k := (k * D2 + D4) AND 0xFF. Uses D0, D1, A0.
+fill_sector:
         lea     0x30000+5*512,%a0
         moveq   #0,%d0
 fill:   move.b  %d0,%d1
-        mulu    #3,%d1
-        addq.b  #1,%d1
+        mulu    %d2,%d1
+        add.b   %d4,%d1
         move.b  %d1,(%a0)+
         addq.w  #1,%d0
         cmp.w   #512,%d0
         bne.s   fill
+        rts
 
+| The track at 0x30000 encoded and written to the disk. Uses D0-D4, D6, A0-A4.
+write_track:
 | The whole track in MFM at 0x40000: a short gap, eleven sectors, a short gap.
         lea     0x40000,%a0
         moveq   #7,%d0
@@ -161,19 +206,7 @@ wait_write:
         btst    #1,0xdff01f
         beq.s   wait_write
         move.w  #0x4000,0xdff024
-        move.w  0xdff01e,0x60018
-
-| 60 frames for the change file to be saved by the disk checks.
-        move.w  #59,%d6
-frame:  move.w  #0x0020,0xdff09c
-wait_vertb:
-        btst    #5,0xdff01f
-        beq.s   wait_vertb
-        dbra    %d6,frame
-
-        move.l  #0x444f4e45,0x60000     | "DONE"
-        move.l  #0x676,%a6
-        jmp     -6(%a6)                 | the library's first entry leads to the quit
+        rts
 
 | One sector of track 2 in MFM, as the drive lays it out.
 | In: A0 output (544 words), A1 the 512 data bytes, D3 the sector number, D5 0x55555555.

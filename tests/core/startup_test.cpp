@@ -13,6 +13,7 @@
 #include "core/machine.h"
 #include "core/memory.h"
 #include "core_fixture.h"
+#include "frontend/host_events.h"
 #include "frontend/host_system.h"
 #include "platform/platform.h"
 
@@ -160,27 +161,24 @@ TEST(PlatformDeathTest, HomeExitRunsTheExitCallback) {
   EXPECT_EXIT(wait_for_exit_callback_then_home_exit(), ::testing::ExitedWithCode(0), "");
 }
 
-// SIGINT and SIGTERM reach the program as the host's quit event, with the watcher thread
-// running, so that the program leaves in order rather than at once.
-void signal_then_wait_for_quit_event(int signal_number) {
+// SIGINT, SIGTERM and SIGHUP, once the program's handlers are in (after SDL's video, which
+// puts its own on two of them), ask the quit and never end the program at once: it leaves
+// in order. With the watcher thread running, as in the program.
+void signal_then_look_for_the_quit(int signal_number) {
   start_exit_watch_thread();
   for (int i = 0; i < 1000 && platform_exit_callback_id() < 0; i++) usleep(2000);
   host_sdl_init();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) < 0) _exit(6);
+  install_quit_signals();
+  if (host_quit_requested()) _exit(5);
   raise(signal_number);
-  SDL_Event event;
-  for (int i = 0; i < 500; i++) {
-    while (SDL_PollEvent(&event))
-      if (event.type == SDL_QUIT) _exit(42);  // not 0: the HOME exit's status
-    usleep(2000);
-  }
-  _exit(7);
+  _exit(host_quit_requested() ? 42 : 7);  // not 0: the HOME exit's status
 }
 
-TEST(PlatformDeathTest, HostSignalsBecomeTheQuitEvent) {
+TEST(PlatformDeathTest, HostSignalsAskTheQuit) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(signal_then_wait_for_quit_event(SIGTERM), ::testing::ExitedWithCode(42), "");
-  EXPECT_EXIT(signal_then_wait_for_quit_event(SIGINT), ::testing::ExitedWithCode(42), "");
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP})
+    EXPECT_EXIT(signal_then_look_for_the_quit(signal_number), ::testing::ExitedWithCode(42), "") << signal_number;
 }
 
 }  // namespace

@@ -24,8 +24,10 @@ class HostEvents : public ::testing::Test {
     }
     keybuf_reset();
     reset_host_input();
+    reset_host_quit();
     run_request = 0;
   }
+  void TearDown() override { reset_host_quit(); }
 
   static void push_key(Uint8 type, int symbol) {
     SDL_Event event;
@@ -223,6 +225,23 @@ TEST_F(HostEvents, PadCrossAndCircleEventsAreTheMouseButtons) {
   poll_host_input();
   EXPECT_EQ(mouse_button[0], 0);
   EXPECT_EQ(mouse_button[2], 1);
+}
+
+// A quit that the drain after a menu (or the run loop's start) takes off the queue is not
+// lost: the next frame's poll asks the machine to stop.
+TEST_F(HostEvents, AQuitAmongDrainedEventsStillStopsTheMachine) {
+  for (void (*drain)() : {drain_host_events, discard_host_events}) {
+    reset_host_quit();
+    run_request = 0;
+    SDL_Event event;
+    std::memset(&event, 0, sizeof event);
+    event.type = SDL_QUIT;
+    ASSERT_EQ(SDL_PushEvent(&event), 0);
+    drain();
+    EXPECT_EQ(run_request, 0);
+    poll_host_input();
+    EXPECT_EQ(run_request, -1);
+  }
 }
 
 TEST_F(HostEvents, QuitEventAsksTheMachineToStop) {

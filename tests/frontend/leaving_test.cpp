@@ -52,6 +52,7 @@ TEST(Leaving, AHostQuitSavesTheDisksChangesFirst) {
 
   SDL_Quit();
   run_request = 0;
+  reset_host_quit();
   diskfile_reset();
 }
 

@@ -5,10 +5,15 @@
 
 #include <SDL.h>
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "frontend/frontend_fixture.h"
+#include "frontend/host_video.h"
 #include "frontend/menu_draw.h"
 
 namespace {
@@ -224,5 +229,45 @@ TEST_F(MenuDrawing, BackdropScrollCreditsAndPulse) {
   SDL_GetRGB(menu_win0_base, menu_surface->format, &r0, &g0, &b0);
   EXPECT_NEAR(r, r0 - 3, 8);
 }
+
+// ---------------------------------------------------------------------------------------
+// Menu pictures that cannot be loaded
+// ---------------------------------------------------------------------------------------
+
+struct missing_picture_case {
+  const char *name;
+  const char *file;
+  int first;   // the start-up menu's preparation (which shows the splash) or a later one
+  int status;  // the exit status of its failure, -1 to -6 as a byte
+};
+
+class MissingMenuPicture : public ::testing::TestWithParam<missing_picture_case> {};
+
+// The program ends with the picture's status, after saying which file and SDL's reason.
+TEST_P(MissingMenuPicture, EndsTheProgramSayingWhichFileAndWhy) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  frontend_test::start_folder folder(false);
+  std::filesystem::create_directory("data");
+  for (const auto &entry : std::filesystem::directory_iterator(frontend_test::built_data_dir()))
+    if (entry.path().filename() != GetParam().file)
+      std::filesystem::copy(entry.path(), std::filesystem::path("data") / entry.path().filename());
+  const std::string said = std::string("menu picture ./data/") + GetParam().file + " cannot be loaded: .+";
+  EXPECT_EXIT(
+      {
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) _exit(3);
+        host_screen = SDL_SetVideoMode(384, 216, 16, 0);
+        if (!host_screen) _exit(4);
+        prepare_menu_screen(GetParam().first);
+        _exit(5);
+      },
+      ::testing::ExitedWithCode(GetParam().status), said);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, MissingMenuPicture,
+                         ::testing::Values(missing_picture_case{"font", "text.bmp", 0, 255},
+                                           missing_picture_case{"backdrop", "background.bmp", 0, 253},
+                                           missing_picture_case{"window", "window.bmp", 0, 252},
+                                           missing_picture_case{"splash", "splash.bmp", 1, 250}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace

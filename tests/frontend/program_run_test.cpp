@@ -6,99 +6,19 @@
 #include <gtest/gtest.h>
 
 #include <SDL_keysym.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <cstdlib>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
-#include <map>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "frontend/frontend_fixture.h"
+#include "frontend/program_runner.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-fs::path build_dir() { return fs::path(VORNALI_ASM_DIR).parent_path(); }
-
-struct counts {
-  long flips, polls, updates;
-};
-
-std::map<std::string, counts> read_report(const fs::path &path) {
-  std::map<std::string, counts> marks;
-  std::ifstream in(path);
-  std::string name;
-  counts c;
-  while (in >> name >> c.flips >> c.polls >> c.updates) marks[name] = c;
-  return marks;
-}
-
-std::string read_text(const fs::path &path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// Runs the program in folder with the script; its exit status, or -1 when it had to be
-// stopped after the time limit.
-int run_program(const fs::path &folder, const fs::path &script, const fs::path &report, const fs::path &errors) {
-  const std::string program = (build_dir() / "vornali").string();
-  const std::string preload = (build_dir() / "tools" / "pad-script" / "libvornali_pad_script.so").string();
-  // The environment is made before the fork: the child only changes folder, sends its error
-  // stream to a file and starts the program.
-  std::vector<std::string> env;
-  for (char **e = environ; *e; e++) {
-    const std::string entry = *e;
-    if (entry.rfind("SDL_", 0) == 0 || entry.rfind("LD_PRELOAD=", 0) == 0 || entry.rfind("ASAN_OPTIONS=", 0) == 0)
-      continue;
-    env.push_back(entry);
-  }
-  env.push_back("SDL_VIDEODRIVER=dummy");
-  env.push_back("SDL_AUDIODRIVER=dummy");
-  env.push_back("LD_PRELOAD=" + preload);
-  env.push_back("VORNALI_PAD_SCRIPT=" + script.string());
-  env.push_back("VORNALI_PAD_REPORT=" + report.string());
-  // A sanitizer build: the preloaded library comes before the sanitizer's runtime.
-  const char *asan = std::getenv("ASAN_OPTIONS");
-  env.push_back("ASAN_OPTIONS=" + std::string(asan ? asan : "") + (asan && *asan ? ":" : "") +
-                "verify_asan_link_order=0");
-  std::vector<char *> envp;
-  for (std::string &e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  char *argv[] = {const_cast<char *>(program.c_str()), nullptr};
-  const std::string errors_path = errors.string();
-  const std::string folder_path = folder.string();
-
-  const pid_t child = fork();
-  if (child == 0) {
-    if (chdir(folder_path.c_str()) != 0) _exit(126);
-    const int fd = open(errors_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0 || dup2(fd, 2) < 0) _exit(126);
-    execve(program.c_str(), argv, envp.data());
-    _exit(127);
-  }
-  if (child < 0) return -2;
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-  int status = 0;
-  while (waitpid(child, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > limit) {
-      kill(child, SIGKILL);
-      waitpid(child, &status, 0);
-      return -1;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
-}
+using namespace program_test;
 
 TEST(ProgramRun, MenusDiskChoiceAndFramesWithScriptedPadKeys) {
   ASSERT_TRUE(fs::exists(build_dir() / "vornali")) << "build the vornali program first";
@@ -172,8 +92,8 @@ TEST(ProgramRun, MenusDiskChoiceAndFramesWithScriptedPadKeys) {
   fs::remove_all(side, ignored);
 }
 
-// Without a Kickstart file the retry screen waits for a key after each failed load; the
-// tenth failure ends the program with status 1.
+// Without a Kickstart file the retry screen waits for a key after each failed load, and the
+// error stream says why; the tenth failure ends the program with status 1.
 TEST(ProgramRun, TheKickstartRetryScreenGivesUpAfterTenAttempts) {
   ASSERT_TRUE(fs::exists(build_dir() / "vornali")) << "build the vornali program first";
   frontend_test::start_folder folder(true);
@@ -188,7 +108,12 @@ TEST(ProgramRun, TheKickstartRetryScreenGivesUpAfterTenAttempts) {
     for (int attempt = 0; attempt < 10; attempt++) out << "polls 1\ntap " << SDLK_SPACE << "\nflips 2\nmark try\n";
   }
   const int status = run_program(folder.path(), side / "script.txt", side / "report.txt", side / "errors.txt");
-  EXPECT_EQ(status, 1) << read_text(side / "errors.txt");
+  const std::string said = read_text(side / "errors.txt");
+  EXPECT_EQ(status, 1) << said;
+  // Each failed attempt says which file and why.
+  EXPECT_NE(said.find(std::string("Kickstart file kick.rom cannot be read: ") + std::strerror(ENOENT)),
+            std::string::npos)
+      << said;
   std::ifstream report(side / "report.txt");
   std::string name;
   counts c{};

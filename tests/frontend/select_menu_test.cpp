@@ -7,7 +7,10 @@
 #include <SDL.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <initializer_list>
+#include <string>
 
 #include "chipset/chipset.h"
 #include "core/machine.h"
@@ -20,6 +23,7 @@
 #include "frontend/osk.h"
 #include "frontend/pad_controls.h"
 #include "frontend/pad_input.h"
+#include "io/diskfile.h"
 #include "io/floppy.h"
 #include "keybuf/keybuf.h"
 #include "platform/platform.h"
@@ -112,6 +116,42 @@ TEST_F(SelectMenu, ResetWithANewDiskSavingChoiceLoadsTheImagesAgain) {
   EXPECT_STREQ(disk_path_df0, "");
   EXPECT_STREQ(disk_path_df1, "");
   EXPECT_STREQ(drive_request_path[1], "./games/two.adf");
+}
+
+// With no disk chosen in the menu, a new disk-saving choice and Reset still load each
+// drive's image afresh, so that the new choice applies to it: here the change file that
+// the image loaded without (saving off) is applied once saving is turned on.
+TEST_F(SelectMenu, ResetWithANewDiskSavingChoiceReloadsTheDrivesImagesWithoutChoices) {
+  std::filesystem::create_directory("disks");
+  {
+    std::ofstream out("disks/df0.adf", std::ios::binary);
+    out << std::string(901120, '\x11');
+  }
+  diskfile_reset();
+  opt_save_disks = -1;
+  ASSERT_EQ(floppy_load_image(0, "./disks/df0.adf"), 1);
+  const u8 block[512] = {0x5A};
+  ASSERT_EQ(diskfile_seek(floppy_drives[0].image, 512 * 3, 0), 0);
+  ASSERT_EQ(diskfile_write(block, 1, sizeof block, floppy_drives[0].image), sizeof block);
+  floppy_save_all_changes();
+  floppy_init();
+  diskfile_reset();
+  opt_save_disks = 0;
+  ASSERT_EQ(floppy_load_image(0, "./disks/df0.adf"), 1);
+  const auto held_block = [] { return diskfile[diskfile_slot_of(floppy_drives[0].image)].image_buffer[512 * 3]; };
+  ASSERT_EQ(held_block(), 0x11) << "loaded with saving off: the change file is not applied";
+
+  menu_df0_choice[0] = 0;
+  menu_df1_choice[0] = 0;
+  menu_cursor = 4;  // Save Disks: Right turns it on, then R resets
+  select_with({pad_right, pad_r});
+  ASSERT_EQ(opt_save_disks, -1);
+  ASSERT_EQ(run_request, 2);
+  for (int check = 0; check < 20; check++) floppy_periodic_check();
+  ASSERT_FALSE(floppy_drive_empty(0));
+  EXPECT_STREQ(disk_path_df0, "./disks/df0.adf");
+  EXPECT_EQ(held_block(), 0x5A);
+  diskfile_reset();
 }
 
 TEST_F(SelectMenu, EjectEmptiesTheSecondDrive) {

@@ -1,6 +1,10 @@
 // Disk change files: a write comes back at the next load of the same image, saving waits
-// eight checks, saving off writes and reads nothing, hostile change files are refused whole,
-// and no change is lost on shut-down, a new image, an undone change or a failed save.
+// eight checks, saving off writes and reads nothing, hostile change files are refused whole
+// and set aside, and no change is lost on shut-down, a new image, an undone change, a
+// setting changed after the load or a failed save, which says why.
+#include <dirent.h>
+#include <signal.h>
+
 #include "floppy_fixture.h"
 
 namespace floppy_test {
@@ -62,6 +66,33 @@ TEST_F(ChangeFile, EachNewFileHoldsEveryChangeSinceTheImageWasLoaded) {
   ASSERT_EQ(list.size(), 2 * change_record_bytes);
   EXPECT_EQ(list[0], 3);
   EXPECT_EQ(list[change_record_bytes] | list[change_record_bytes + 1] << 8, 900);
+}
+
+// Different contents can share the image checksum: 2 more at byte k and 1 less at byte
+// 2k + 1 keep its weighted sum. Such a change is saved all the same, also over a saved one.
+TEST_F(ChangeFile, AChangeThatKeepsTheChecksumIsStillSaved) {
+  void *h = open_adf();
+  const std::string name = change_name_of(0);
+  u8 *image = diskfile[0].image_buffer;
+  const auto change = [&](u32 at, int by) {
+    const u8 value = static_cast<u8>(image[at] + by);
+    ASSERT_EQ(diskfile_seek(h, static_cast<long>(at), 0), 0);
+    ASSERT_EQ(diskfile_write(&value, 1, 1, h), 1u);
+  };
+  struct step {
+    u32 k;
+    std::size_t records;  // blocks 0; then 0, 1 and 2
+  };
+  for (const step &st : {step{0, 1}, step{512, 3}}) {
+    const u32 before = image_checksum(image, diskfile_capacity);
+    change(st.k, 2);
+    change(2 * st.k + 1, -1);
+    ASSERT_EQ(image_checksum(image, diskfile_capacity), before);
+    checks(0, 8);
+    const bytes list = inflate_change_file(name);
+    ASSERT_EQ(list.size(), st.records * change_record_bytes) << st.k;
+    EXPECT_EQ(list[(st.records - 1) * change_record_bytes + 4 + (2 * st.k + 1) % 512], image[2 * st.k + 1]);
+  }
 }
 
 TEST_F(ChangeFile, WritingBackTheOldContentsYieldsNoFile) {
@@ -149,17 +180,133 @@ TEST_F(ChangeFile, PendingChangesAreSavedBeforeAnotherImageTakesTheSlot) {
   EXPECT_EQ(inflate_change_file(name).size(), change_record_bytes);
 }
 
-TEST_F(ChangeFile, AFailedSaveIsTriedAgain) {
+// The folder's names other than the given ones: what a save left behind.
+std::vector<std::string> other_names(const std::vector<std::string> &expected) {
+  std::vector<std::string> found;
+  DIR *d = opendir(".");
+  while (const dirent *e = d ? readdir(d) : nullptr) {
+    const std::string name = std::string("./") + e->d_name;
+    if (name == "./." || name == "./..") continue;
+    bool known = false;
+    for (const std::string &x : expected) known = known || x == name;
+    if (!known) found.push_back(name);
+  }
+  if (d) closedir(d);
+  return found;
+}
+
+TEST_F(ChangeFile, AFailedSaveSaysWhyCountsAndIsTriedAgain) {
   void *h = open_adf();
   write_block(h, 46, 0x68);
   std::string name = change_name_of(0);
   ASSERT_EQ(mkdir(name.c_str(), 0700), 0);  // the file cannot replace a folder
+  ::testing::internal::CaptureStderr();
   checks(0, 8);
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("changes to disk could not be saved in " + name + ": " + std::strerror(EISDIR)),
+            std::string::npos)
+      << said;
+  EXPECT_EQ(save_failure_count, 1u);
+  EXPECT_STREQ(save_failure_reason, std::strerror(EISDIR));
+  EXPECT_EQ(disk_changes_unsaved(), 1);
   EXPECT_EQ(diskfile[0].dirty, 0u);
-  EXPECT_FALSE(file_exists(name + ".new"));
+  EXPECT_EQ(other_names({"./disk.adf", name}), std::vector<std::string>{}) << "no temporary file is left";
   ASSERT_EQ(rmdir(name.c_str()), 0);
   floppy_save_all_changes();
   EXPECT_EQ(inflate_change_file(name).size(), change_record_bytes);
+  EXPECT_EQ(disk_changes_unsaved(), 0);
+  EXPECT_EQ(save_failure_count, 1u);
+}
+
+TEST_F(ChangeFile, ChangesThatCouldNotBeSavedBeforeAnotherImageCountAsUnsaved) {
+  void *h = open_adf();
+  write_block(h, 47, 0x69);
+  std::string name = change_name_of(0);
+  ASSERT_EQ(mkdir(name.c_str(), 0700), 0);
+  diskfile_close(h);
+  write_file(path("other.adf"), adf_bytes(adf_size, 7));
+  ::testing::internal::CaptureStderr();
+  ASSERT_NE(diskfile_open(path("other.adf").c_str(), "rb"), nullptr);
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(disk_changes_unsaved(), 1);
+}
+
+// The temporary file is one of its own: a file of the same purpose from another program in
+// the folder (here a folder in the way of a fixed name) does not stop the save, and the new
+// file has the usual mode of a new file.
+TEST_F(ChangeFile, ASaveWritesAFileOfItsOwnAndRenamesIt) {
+  void *h = open_adf();
+  write_block(h, 48, 0x6A);
+  std::string name = change_name_of(0);
+  ASSERT_EQ(mkdir((name + ".new").c_str(), 0700), 0);
+  checks(0, 8);
+  EXPECT_EQ(inflate_change_file(name).size(), change_record_bytes);
+  EXPECT_EQ(save_failure_count, 0u);
+  EXPECT_EQ(other_names({"./disk.adf", name, name + ".new"}), std::vector<std::string>{});
+  const mode_t mask = umask(0);
+  umask(mask);
+  struct stat st;
+  ASSERT_EQ(stat(name.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+}
+
+// Turning saving on after an image was loaded with it off: only what the machine writes
+// from then on may touch the change file of earlier runs.
+struct late_saving_case {
+  const char *name;
+  bool write_and_undo;  // the machine writes a block and then its old contents
+  bool new_image;       // the run ends with another image in the slot, else a shut-down
+};
+
+class LateSaving : public ChangeFile, public ::testing::WithParamInterface<late_saving_case> {};
+
+TEST_P(LateSaving, LeavesTheFileOfEarlierRunsAlone) {
+  void *h = open_adf();
+  write_block(h, 9, 0x39);
+  checks(0, 8);
+  const std::string name = change_name_of(0);
+  const bytes earlier = read_file(name);
+  ASSERT_FALSE(earlier.empty());
+  diskfile_close(h);
+  diskfile_reset();
+
+  opt_save_disks = 0;
+  h = open_adf();
+  EXPECT_EQ(diskfile[0].last_saved_checksum, image_checksum(diskfile[0].image_buffer, diskfile_capacity))
+      << "the state as loaded is recorded whatever the setting";
+  if (GetParam().write_and_undo) {
+    bytes old(diskfile[0].image_buffer + 5 * 512, diskfile[0].image_buffer + 6 * 512);
+    write_block(h, 5, 0x77);
+    diskfile_seek(h, 5 * 512, 0);
+    diskfile_write(old.data(), 1, 512, h);
+  }
+  opt_save_disks = -1;
+  checks(0, 8);
+  if (GetParam().new_image) {
+    diskfile_close(h);
+    write_file(path("other.adf"), adf_bytes(adf_size, 3));
+    ASSERT_NE(diskfile_open(path("other.adf").c_str(), "rb"), nullptr);
+  } else {
+    diskfile_free_all();
+  }
+  EXPECT_EQ(read_file(name), earlier);
+  EXPECT_EQ(disk_changes_unsaved(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, LateSaving,
+                         ::testing::Values(late_saving_case{"nothing_written_shut_down", false, false},
+                                           late_saving_case{"nothing_written_new_image", false, true},
+                                           late_saving_case{"written_and_undone", true, false}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(ChangeFile, HeldChecksumIsTheWholeBuffersChecksum) {
+  bytes buffer(diskfile_capacity, 0);
+  for (u32 size : {0u, 1u, 511u, 20000u, adf_size, diskfile_capacity}) {
+    std::fill(buffer.begin(), buffer.end(), 0);
+    bytes image = adf_bytes(size, size);
+    std::copy(image.begin(), image.end(), buffer.begin());
+    EXPECT_EQ(held_image_checksum(buffer.data(), size), image_checksum(buffer.data(), diskfile_capacity)) << size;
+  }
 }
 
 TEST_F(ChangeFile, ChangesToEveryBlockStillFitTheList) {
@@ -175,7 +322,6 @@ TEST_F(ChangeFile, ChangesToEveryBlockStillFitTheList) {
 struct hostile_case {
   const char *name;
   bytes (*make)();
-  bool removed;
 };
 
 bytes good_list() {
@@ -192,63 +338,104 @@ std::vector<hostile_case> hostile_cases() {
          bytes f = change_file_bytes(good_list());
          f[3] = 0x7F;
          return f;
-       },
-       false},
-      {"length_zero", [] { return bytes{0, 0, 0, 0}; }, false},
-      {"short_header", [] { return bytes{1, 0}; }, false},
-      {"truncated_stream", [] { return change_file_bytes(good_list(), 50); }, false},
+       }},
+      {"length_zero", [] { return bytes{0, 0, 0, 0}; }},
+      {"short_header", [] { return bytes{1, 0}; }},
+      {"truncated_stream", [] { return change_file_bytes(good_list(), 50); }},
       {"corrupt_stream",
        [] {
          bytes f = change_file_bytes(good_list());
          for (std::size_t i = 6; i < f.size(); i++) f[i] ^= 0x5A;
          return f;
-       },
-       true},
+       }},
       {"partial_record",
        [] {
          bytes l = good_list();
          l.resize(l.size() - 100);
          return change_file_bytes(l);
-       },
-       false},
+       }},
       {"block_beyond_disk",
        [] {
          bytes l = good_list();
          bytes r = change_record(adf_size / 512, 0x43);
          l.insert(l.end(), r.begin(), r.end());
          return change_file_bytes(l);
-       },
-       false},
+       }},
       {"block_beyond_buffer",
        [] {
          bytes l = good_list();
          bytes r = change_record(0x01000000, 0x44);
          l.insert(l.begin(), r.begin(), r.end());
          return change_file_bytes(l);
-       },
-       false},
+       }},
   };
 }
 
 class HostileChangeFile : public ChangeFile, public ::testing::WithParamInterface<hostile_case> {};
 
-TEST_P(HostileChangeFile, IsNotAppliedAtAll) {
+// The file is set aside whole under "<name>.bad", so the next save cannot replace what it
+// held; it says so.
+TEST_P(HostileChangeFile, IsNotAppliedAtAllAndIsSetAside) {
   bytes adf = adf_bytes(adf_size, 4);
   write_file(path("disk.adf"), adf);
   void *h = open_adf();
   std::string name = change_name_of(0);
   diskfile_close(h);
   diskfile_reset();
-  write_file(name, GetParam().make());
+  const bytes hostile = GetParam().make();
+  write_file(name, hostile);
 
+  ::testing::internal::CaptureStderr();
   h = open_adf();
+  const std::string said = ::testing::internal::GetCapturedStderr();
   ASSERT_NE(h, nullptr);
   EXPECT_EQ(std::memcmp(diskfile[0].image_buffer, adf.data(), adf_size), 0);
-  EXPECT_EQ(file_exists(name), !GetParam().removed);
+  EXPECT_FALSE(file_exists(name));
+  EXPECT_EQ(read_file(name + ".bad"), hostile);
+  EXPECT_NE(said.find("kept as " + name + ".bad"), std::string::npos) << said;
+
+  write_block(h, 7, 0x17);
+  checks(0, 8);
+  EXPECT_EQ(inflate_change_file(name).size(), change_record_bytes);
+  EXPECT_EQ(read_file(name + ".bad"), hostile);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, HostileChangeFile, ::testing::ValuesIn(hostile_cases()),
                          [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(ChangeFile, OnlyTheLastFileSetAsideIsKept) {
+  void *h = open_adf();
+  std::string name = change_name_of(0);
+  diskfile_close(h);
+  for (u8 fill : {0x21, 0x22}) {
+    diskfile_reset();
+    write_file(name, bytes(40, fill));
+    ::testing::internal::CaptureStderr();
+    open_adf();
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(read_file(name + ".bad"), bytes(40, fill));
+  }
+}
+
+// A change file of another kind (here a named pipe) is never opened, so the load cannot
+// block on it; it is set aside like a damaged one.
+TEST_F(ChangeFile, AFileThatIsNotRegularIsSetAsideWithoutBeingOpened) {
+  void *h = open_adf();
+  std::string name = change_name_of(0);
+  diskfile_close(h);
+  diskfile_reset();
+  ASSERT_EQ(mkfifo(name.c_str(), 0600), 0);
+  alarm(20);  // a load that blocks ends the test program
+  ::testing::internal::CaptureStderr();
+  h = open_adf();
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  alarm(0);
+  ASSERT_NE(h, nullptr);
+  EXPECT_NE(said.find("cannot be read (not a regular file)"), std::string::npos) << said;
+  struct stat st;
+  ASSERT_EQ(stat((name + ".bad").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
 
 TEST_F(ChangeFile, AValidHandMadeFileIsApplied) {
   void *h = open_adf();

@@ -141,11 +141,89 @@ TEST_F(FloppyImage, PlainImageOf901120BytesHas160TracksAndBlankCylindersBeyond) 
   EXPECT_EQ(df0.track_buffer[sector_word(0) + 2], 0x4489);
 }
 
-TEST_F(FloppyImage, ImageShorterThanATrackIsAllBlank) {
-  insert("short.adf", adf_bytes(5000));
-  EXPECT_EQ(df0.track_count, 0);
-  head_to(0);
-  for (u32 i = 0; i < 6325; i++) ASSERT_EQ(df0.track_buffer[i], 0xAAAA);
+// --- Images that cannot be used are refused and say why ---
+
+struct refused_case {
+  const char *name;
+  void (*make)(const std::string &path);
+  const char *reason;
+};
+
+bytes gzip_bytes(const std::string &scratch, const bytes &b) {
+  write_gzip(scratch, b);
+  return read_file(scratch);
+}
+
+std::vector<refused_case> refused_cases() {
+  return {
+      {"one_byte", [](const std::string &p) { write_file(p, bytes(1, 0x44)); }, "shorter than one track"},
+      {"511_bytes", [](const std::string &p) { write_file(p, adf_bytes(511)); }, "shorter than one track"},
+      {"a_byte_short_of_a_track", [](const std::string &p) { write_file(p, adf_bytes(track_bytes - 1)); },
+       "shorter than one track"},
+      {"corrupt_gzip",
+       [](const std::string &p) {
+         bytes z = gzip_bytes(p, adf_bytes(adf_size));
+         for (std::size_t i = z.size() / 2; i < z.size() / 2 + 8; i++) z[i] ^= 0xA5;
+         write_file(p, z);
+       },
+       "the compressed image is damaged"},
+      {"cut_gzip",
+       [](const std::string &p) {
+         bytes z = gzip_bytes(p, adf_bytes(adf_size));
+         z.resize(z.size() / 2);
+         write_file(p, z);
+       },
+       "the compressed image is damaged"},
+      {"gzip_without_its_length",
+       [](const std::string &p) {
+         bytes z = gzip_bytes(p, adf_bytes(adf_size));
+         z.resize(z.size() - 4);
+         write_file(p, z);
+       },
+       "the compressed image is damaged"},
+      {"gzip_of_a_file_longer_than_the_buffer_with_a_bad_check",
+       [](const std::string &p) {
+         bytes z = gzip_bytes(p, adf_bytes(1000000));
+         z[z.size() - 8] ^= 1;  // the stream's check value
+         write_file(p, z);
+       },
+       "the compressed image is damaged"},
+      {"empty_gzip", [](const std::string &p) { write_gzip(p, {}); }, "the image is empty"},
+      {"folder", [](const std::string &p) { ASSERT_EQ(mkdir(p.c_str(), 0700), 0); }, "not a regular file"},
+      {"named_pipe", [](const std::string &p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }, "not a regular file"},
+      {"missing", [](const std::string &) {}, "No such file or directory"},
+  };
+}
+
+class RefusedImages : public FloppyImage, public ::testing::WithParamInterface<refused_case> {};
+
+TEST_P(RefusedImages, LeaveTheDriveEmptyAndSayWhy) {
+  const std::string image = path("image.adf");
+  GetParam().make(image);
+  alarm(20);  // a load that blocks ends the test program
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(floppy_load_image(0, image.c_str()), 0);
+  const std::string said = testing::internal::GetCapturedStderr();
+  alarm(0);
+  EXPECT_TRUE(floppy_drive_empty(0));
+  EXPECT_EQ(diskfile[0].in_use, 0);
+  EXPECT_EQ(disk_path_df0[0], 0);
+  EXPECT_NE(said.find(image), std::string::npos) << said;
+  EXPECT_NE(said.find(GetParam().reason), std::string::npos) << said;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, RefusedImages, ::testing::ValuesIn(refused_cases()),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(FloppyImage, PlainImageOfNoWholeNumberOfTracksLoadsWithAWarning) {
+  testing::internal::CaptureStderr();
+  insert("odd.adf", adf_bytes(3 * track_bytes + 100));
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(df0.track_count, 3);
+  EXPECT_NE(said.find("not a whole number of tracks"), std::string::npos) << said;
+  testing::internal::CaptureStderr();
+  insert("whole.adf", adf_bytes(3 * track_bytes));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 TEST_F(FloppyImage, HighDensityExtendedImage) {

@@ -1,8 +1,7 @@
 // Fuzzes the loading of gzip-compressed images: the input as a file of its own, or made
 // into a gzip stream and then cut or damaged as the next bytes say, followed by the file
-// operations on whatever loaded.
-#include <zlib.h>
-
+// operations on whatever loaded. A whole stream must load as the data it holds, a cut one
+// not at all.
 #include <cstring>
 #include <vector>
 
@@ -16,21 +15,6 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   return 0;
 }
 
-static std::vector<u8> gzip_of(const u8 *data, std::size_t size) {
-  z_stream z{};
-  std::vector<u8> out;
-  if (deflateInit2(&z, 6, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY) != Z_OK) return out;
-  out.resize(deflateBound(&z, size) + 32);
-  z.next_in = const_cast<u8 *>(data);
-  z.avail_in = static_cast<uInt>(size);
-  z.next_out = out.data();
-  z.avail_out = static_cast<uInt>(out.size());
-  deflate(&z, Z_FINISH);
-  out.resize(z.total_out);
-  deflateEnd(&z);
-  return out;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const u8 *data, std::size_t size) {
   if (size < 4) return 0;
   const u32 mode = data[0] % 3;
@@ -38,10 +22,12 @@ extern "C" int LLVMFuzzerTestOneInput(const u8 *data, std::size_t size) {
   const u8 *body = data + 3;
   const std::size_t body_size = size - 3;
   std::vector<u8> file;
+  std::size_t whole = 0;
   if (mode == 0) {
     file.assign(data, data + size);
   } else {
-    file = gzip_of(body, body_size);
+    file = fuzz::gzip_of(body, body_size, 6);
+    whole = file.size();
     if (mode == 1) {
       file.resize(where % (file.size() + 1));  // cut, or whole when the cut falls at the end
     } else {
@@ -51,10 +37,13 @@ extern "C" int LLVMFuzzerTestOneInput(const u8 *data, std::size_t size) {
   }
   const char *path = fuzz::put_file("image.adf.gz", file.data(), file.size());
   void *h = diskfile_open(path, "rb");
+  // A stream cut anywhere past its first byte (which alone is no gzip stream) is refused.
+  const bool cut = mode == 1 && file.size() < whole && file.size() >= 2;
+  if (h != nullptr && cut) __builtin_trap();
   if (h == nullptr) return 0;
   int slot = diskfile_slot_of(h);
   if (slot < 0 || diskfile[slot].size > diskfile_capacity || diskfile[slot].size == 0) __builtin_trap();
-  if (mode == 1 && file.size() == gzip_of(body, body_size).size() && body_size > 0) {
+  if (mode == 1 && file.size() == whole && body_size > 0) {
     // A whole, valid stream loads as the data it holds (cut to the buffer).
     std::size_t expect = body_size < diskfile_capacity ? body_size : diskfile_capacity;
     if (diskfile[slot].size != expect || std::memcmp(diskfile[slot].image_buffer, body, expect) != 0) __builtin_trap();

@@ -1,10 +1,13 @@
 #include "fuzz_support.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "chipset/chipset.h"
 #include "core/memory.h"
@@ -35,6 +38,16 @@ void cia_b_flag_pulse() {}
 u32 fuzz_pc;
 u32 core_get_pc() { return fuzz_pc; }
 
+// What the Kickstart image reader keeps of a bootstrap ROM.
+int bootstrap_shadow_on;
+u8 *bootstrap_copy;
+u8 *alloc_emulated_memory(std::size_t size, const char *) {
+  u8 *p = static_cast<u8 *>(std::calloc(size, 1));
+  if (!p) std::abort();
+  return p;
+}
+void host_free_guarded(u8 *p) { std::free(p); }
+
 namespace fuzz {
 
 u16 chip_ram_words[0x10000];
@@ -62,13 +75,23 @@ memory_bank fuzz_chip_bank = {read_long, read_word, read_byte, write_long, write
 
 std::string folder;
 
+void remove_private_folder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+}
+
 }  // namespace
 
 void enter_private_folder() {
-  char pattern[] = "/tmp/vornali_fuzz_XXXXXX";
-  if (!mkdtemp(pattern)) std::abort();
+  // In memory where there is such a folder: a save syncs its files, which on a disk would
+  // take longer than the rest of an input.
+  struct stat st;
+  const bool shm = stat("/dev/shm", &st) == 0 && S_ISDIR(st.st_mode) && access("/dev/shm", W_OK) == 0;
+  std::string pattern = std::string(shm ? "/dev/shm" : "/tmp") + "/vornali_fuzz_XXXXXX";
+  if (!mkdtemp(pattern.data())) std::abort();
   folder = pattern;
-  if (chdir(pattern) != 0) std::abort();
+  if (chdir(folder.c_str()) != 0) std::abort();
+  std::atexit(remove_private_folder);
   for (memory_bank *&b : bank_page_table) b = &fuzz_chip_bank;
 }
 
@@ -80,6 +103,21 @@ const char *put_file(const char *name, const u8 *data, std::size_t size) {
   if (size) std::fwrite(data, 1, size, f);
   std::fclose(f);
   return path.c_str();
+}
+
+std::vector<u8> gzip_of(const u8 *data, std::size_t size, int level) {
+  z_stream z{};
+  std::vector<u8> out;
+  if (deflateInit2(&z, level, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY) != Z_OK) return out;
+  out.resize(deflateBound(&z, size) + 32);
+  z.next_in = const_cast<u8 *>(data);
+  z.avail_in = static_cast<uInt>(size);
+  z.next_out = out.data();
+  z.avail_out = static_cast<uInt>(out.size());
+  deflate(&z, Z_FINISH);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
 }
 
 void reset_machine() {

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "core/types.h"
 
@@ -11,8 +12,10 @@ namespace fuzz {
 
 // Moves into a fresh folder of its own (change files are written to the current folder).
 void enter_private_folder();
-// Writes the bytes to a file in that folder and answers its path.
+// Writes the bytes to a file in that folder and answers its path (valid until the next call).
 const char *put_file(const char *name, const u8 *data, std::size_t size);
+// The bytes as one gzip stream, compressed at the level given.
+std::vector<u8> gzip_of(const u8 *data, std::size_t size, int level);
 // Puts drives, image slots and chip state back to their start.
 void reset_machine();
 // Runs the controller for a number of lines, firing the disk events that fall due.

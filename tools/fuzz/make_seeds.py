@@ -25,6 +25,15 @@ def zem(tracks):
     return b"ZEM--ADF" + table + b"".join(d for _, d in tracks)
 
 
+def change_input(flags, image, change, writes):
+    """An image and its change file, the change file first in the rest and the writes after
+    it, at the rest's middle."""
+    rest = change + writes
+    if len(writes) < len(change):
+        rest = change + bytes(len(change) - len(writes)) + writes
+    return bytes([flags]) + struct.pack(">H", len(image)) + image + rest
+
+
 def main(out):
     out = Path(out)
     adf = pattern(2 * 5632)
@@ -37,10 +46,14 @@ def main(out):
         },
         "gzip": {"whole": b"\x01\xff\xff" + adf[:4000], "plain": b"\x00\x00\x00" + gzip.compress(adf[:3000])},
         "change_file": {
-            "list": b"\x01" + struct.pack("<I", 3) + bytes(512) + struct.pack("<I", 1759) + bytes([7]) * 512,
-            "raw": b"\x00" + struct.pack("<I", 20) + zlib.compress(struct.pack("<I", 2) + bytes(512)),
+            "list": change_input(0x02, pattern(3000), struct.pack("<I", 3) + bytes(512) + struct.pack("<I", 5) +
+                                 bytes([7]) * 512, b"\x00\x02\x00\x41\x00\x0b\xb0\x42"),
+            "raw": change_input(0x00, pattern(2000, 1), struct.pack("<I", 20) +
+                                zlib.compress(struct.pack("<I", 2) + bytes(512)), b"\x00\x00\x10\x43"),
+            "gzip": change_input(0x03, pattern(1500, 2), struct.pack("<I", 1) + bytes([9]) * 512, b""),
         },
-        "rom_file": {"k256": b"\x40\x00\x00" + pattern(64), "k8": b"\x02\x00\x00AMIROMTYPE1", "k512": b"\x80\x00\x00x"},
+        "rom_file": {"k256": b"\x40\x00\x00" + pattern(64), "k8": b"\x02\x00\x00" + pattern(40, 4),
+                     "k8_headed": b"\x02\x00\x0bAMIROMTYPE1" + pattern(40, 5), "k512": b"\x80\x00\x00x"},
     }
     for fuzzer, files in seeds.items():
         folder = out / ("corpus_" + fuzzer)

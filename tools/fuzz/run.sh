@@ -23,7 +23,7 @@ for name in image_formats gzip change_file rom_file; do
   echo "== fuzz_$name: $seconds s"
   if ! (cd "$build" && "./tools/fuzz/fuzz_$name" -max_total_time="$seconds" -max_len="$max_len" -print_final_stats=1 \
         -artifact_prefix="$build/crash_${name}_" "$corpus" 2>&1 |
-        grep -v -e "not inserted in df" -e "cannot be loaded" -e "^change file" -e "changes to disk"); then
+        grep -v -e "^disk image" -e "^change file" -e "^changes to disk"); then
     :
   fi
   if ls "$build"/crash_"$name"_* > /dev/null 2>&1; then

@@ -11,11 +11,15 @@
 //   polls <n>               wait until the program has found the event queue empty n more times
 // (a wait counts from the moment the step before it was done; events queued before it are
 // handed out meanwhile)
+//   exists <path>           wait until a file of that path exists (checked at each poll)
 //   mark <name>             write the counts so far to the report under that name
+//   signal <number>         raise that signal in the program, as a user's kill would send it
 //   quit                    hand out quit events from now on (at every other empty poll)
 // VORNALI_PAD_REPORT names the report: one line "<name> <flips> <polls> <updates>" a mark.
 #include <SDL.h>
 #include <dlfcn.h>
+#include <signal.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -26,7 +30,7 @@
 
 namespace {
 
-enum class command { tap, down, up, flips, polls, mark, quit };
+enum class command { tap, down, up, flips, polls, exists, mark, signal, quit };
 
 struct step {
   command what;
@@ -81,7 +85,9 @@ void load_script(script_state &s) {
     else if (w == "up") st.what = command::up;
     else if (w == "flips") st.what = command::flips;
     else if (w == "polls") st.what = command::polls;
+    else if (w == "exists") st.what = command::exists;
     else if (w == "mark") st.what = command::mark;
+    else if (w == "signal") st.what = command::signal;
     else if (w == "quit") st.what = command::quit;
     else continue;
     s.steps.push_back(st);
@@ -133,6 +139,16 @@ void advance(script_state &s) {
         s.waiting = false;
         break;
       }
+      case command::exists: {
+        struct stat info;
+        if (stat(st.name.c_str(), &info) != 0) return;
+        break;
+      }
+      case command::signal:
+        // The step counts as done before the signal, which may end the program.
+        s.next++;
+        raise(static_cast<int>(st.value));
+        continue;
       case command::mark:
         s.report += st.name + " " + std::to_string(s.flips) + " " + std::to_string(s.polls) + " " +
                     std::to_string(s.updates) + "\n";
