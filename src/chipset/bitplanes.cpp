@@ -89,8 +89,6 @@ inline void compute_plane_delays() {
   for (int pf = 0; pf < 2; pf++) plane_delay[pf] = ((playfield_delay(pf) + delay_offset) & delay_mask) << shift_res;
 }
 
-inline u16 chip_word_at(u32 address) { return host_word(chip_ram, address & chip_ram_mask); }
-
 }  // namespace
 
 // The output's first parallel load (or a BPL1DAT write) at pos: the delay offset follows
@@ -155,6 +153,8 @@ inline s32 effective_stop() {
   return std::min(fetch_stop_hpos, fetch_stop_limit);
 }
 
+}  // namespace
+
 void compute_fetch_end_estimate() {
   s32 stop = effective_stop();
   if (fetch_stop_hpos < fetch_start_hpos) stop = fetch_stop_limit;
@@ -165,6 +165,8 @@ void compute_fetch_end_estimate() {
   else
     fetch_end_estimate = fetch_start_hpos + 8;
 }
+
+namespace {
 
 // Whole fetch units from pos while nothing inside them needs a cycle of its own. Answers the
 // position reached (pos itself when not one unit could be done).
@@ -210,7 +212,7 @@ s32 fetch_whole_units(s32 pos, s32 until, s32 stop) {
     s32 state;
     if (whole_units_ahead(pos, until, stop, 1, &state) != 1) return pos;
     for (s32 p = 0; p < shown_planes; p++) {
-      fetched[p] = chip_word_at(BPLxPT[p]);
+      fetched[p] = chip_ram_word(BPLxPT[p]);
       BPLxPT[p] += 2;
     }
     stop_state = state;
@@ -538,7 +540,7 @@ void update_fetch(s32 until) {
     }
     const s32 p = fetch_order[fetch_cycle & static_cast<s32>(fetch_unit_mask)];
     if (p < shown_planes) {
-      fetched[p] = chip_word_at(BPLxPT[p]);
+      fetched[p] = chip_ram_word(BPLxPT[p]);
       BPLxPT[p] += 2;
       fetch_state = p == 0 ? 2 : 1;
     } else {

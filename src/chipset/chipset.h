@@ -86,6 +86,15 @@ constexpr u16 int_exter = 0x2000;
 constexpr u16 int_inten = 0x4000;
 constexpr u16 reg_set_clr = 0x8000;
 
+// A write to INTENA, INTREQ, DMACON or ADKCON: with SET/CLR (bit 15) the other set bits of
+// the value are set in the register, without it they are cleared.
+inline void set_or_clear(u16 &reg, u32 value) {
+  if (value & reg_set_clr)
+    reg = static_cast<u16>(reg | (value & 0x7FFF));
+  else
+    reg = static_cast<u16>(reg & ~value);
+}
+
 // DMACON bits.
 constexpr u16 dma_aud0 = 0x0001;
 constexpr u16 dma_disk = 0x0010;

@@ -61,13 +61,6 @@ inline void sync_copper(u32 reg) {
   }
 }
 
-inline void set_or_clear(u16 &reg, u32 value) {
-  if (value & reg_set_clr)
-    reg = static_cast<u16>(reg | (value & 0x7FFF));
-  else
-    reg = static_cast<u16>(reg & ~value);
-}
-
 // --- Register writes, one routine per register family ---
 
 using register_writer = void (*)(u32 hpos, u32 reg, u32 value);

@@ -254,6 +254,8 @@ void decide_line_fetch_now(u32 hpos);
 void update_fetch(s32 until);
 // The output opens at pos: the plane delays are set for its place in the fetch unit.
 void open_bitplane_output(s32 pos);
+// fetch_end_estimate from the fetch's start and stop positions and its stop state.
+void compute_fetch_end_estimate();
 void finish_line_fetch(s32 hpos);
 // A colour register write (register 0-31) or a HAM switch (register -1) at hpos.
 void record_colour_change(s32 hpos, s32 register_number, u32 value);

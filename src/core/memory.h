@@ -96,3 +96,5 @@ u8 *alloc_emulated_memory(std::size_t size, const char *what);
 // Byte-order helpers for emulated memory held as host-order 16-bit words.
 inline u16 &host_word(u8 *base, u32 offset) { return *reinterpret_cast<u16 *>(base + (offset & ~1u)); }
 inline u8 &host_byte(u8 *base, u32 offset) { return base[offset ^ 1]; }
+// A chip RAM word as the chips' DMA reaches it: the address wraps within the chip RAM there is.
+inline u16 &chip_ram_word(u32 address) { return host_word(chip_ram, address & chip_ram_mask); }
