@@ -183,11 +183,11 @@ extern int joy0_fire_seen;  // joy0_fire at the previous frame end
 // installed means the ports keep their words.
 extern void (*joystick_port_sampler)(int port, int *direction, int *fire);
 
-// Frame skipping: the front-end's wanted setting, put into effect by
+// Frame skipping: the host's wanted setting, put into effect by
 // apply_frameskip_request.
 extern int frameskip_request;
 void apply_frameskip_request();
-// Called when the front-end closes its video; nothing to do.
+// Called when the host closes its video; nothing to do.
 void display_leave_hook();
 
 // ---------------------------------------------------------------------------------------

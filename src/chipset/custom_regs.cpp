@@ -10,7 +10,7 @@
 #include "core/machine.h"
 #include "core/memory.h"
 #include "cpu/core.h"
-#include "frontend/host_events.h"
+#include "host/host_input.h"
 #include "io/floppy.h"
 
 memory_bank custom_io_bank = {

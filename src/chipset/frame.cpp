@@ -11,7 +11,7 @@
 #include "core/machine.h"
 #include "core/memory.h"
 #include "cpu/core.h"
-#include "frontend/host_video.h"
+#include "host/host_screen.h"
 
 s32 frame_skip_count;
 s32 full_redraw_count;

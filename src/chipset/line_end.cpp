@@ -7,7 +7,7 @@
 #include "chipset/irq.h"
 #include "cia/cia.h"
 #include "core/machine.h"
-#include "frontend/host_events.h"
+#include "host/host_input.h"
 #include "io/floppy.h"
 
 s32 line_number;

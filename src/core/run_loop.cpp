@@ -7,7 +7,7 @@
 #include "core/machine.h"
 #include "core/memory.h"
 #include "cpu/core.h"
-#include "frontend/host_events.h"
+#include "host/host_input.h"
 
 int cpu_speed = 5;
 int slice_shift = 6;

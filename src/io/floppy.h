@@ -50,7 +50,7 @@ struct floppy_drive {
 };
 
 extern floppy_drive floppy_drives[2];
-// Paths the front-end asks the drives to hold, and the flags telling the disk check to look.
+// Paths the host asks the drives to hold, and the flags telling the disk check to look.
 extern char drive_request_path[2][host_path_size];
 extern int disk_path_changed[2];
 
@@ -125,7 +125,7 @@ void floppy_reset();
 u8 drive_status_bits();
 void drive_control_write(u8 value);
 
-// Services for the boot ROM and the front-end.
+// Services for the boot ROM and the host.
 void floppy_read_sector(u32 track, u32 sector, u32 address);
 int floppy_drive_empty(int drive);
 void floppy_eject(int drive);

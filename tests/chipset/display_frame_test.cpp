@@ -133,7 +133,6 @@ namespace {
 class DisplayStress : public ChipsetTest {
  protected:
   void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
     ChipsetTest::SetUp();
     ASSERT_EQ(start_sdl_video(), 1);
     ASSERT_EQ(open_machine_display(), 1);
