@@ -80,11 +80,6 @@ extern u32 last_mix_time;
 extern int audio_present;
 extern int output_period_set;
 
-// Called with every full block (1024 bytes, 512 little-endian signed 16-bit samples) right
-// before it is handed to the host; none installed, nothing is called. For captures of the
-// machine's sound (see audio_capture.h).
-extern void (*sound_block_hook)(const u8 *block, u32 bytes);
-
 // Mixes the channels up to machine_time (only while sound is on).
 void audio_mix_to_now();
 // Slot 2 at the nearest channel countdown, or disarmed; next_due_time is the caller's.

@@ -8,6 +8,7 @@
 // when that channel changes.
 #include "chipset/audio.h"
 #include "chipset/chipset.h"
+#include "chipset/seams.h"
 #include "core/machine.h"
 #include "host/host_sound.h"
 

@@ -178,11 +178,6 @@ extern int joy1dat_value;
 extern int joy1_fire;
 extern int joy0_fire_seen;  // joy0_fire at the previous frame end
 
-// The pad's joystick port sampling (port 0 into joy1dat_value/joy1_fire, then port 1 into
-// joy0dat_value/joy0_fire), called at each frame end right after the input poll; none
-// installed means the ports keep their words.
-extern void (*joystick_port_sampler)(int port, int *direction, int *fire);
-
 // Frame skipping: the host's wanted setting, put into effect by
 // apply_frameskip_request.
 extern int frameskip_request;
@@ -247,12 +242,6 @@ extern s32 lines_per_frame;  // 312 (PAL)
 extern u16 long_frame;       // 0x8000 during a long interlaced frame
 extern s32 long_frame_written;  // a VPOSW write changed long_frame in this frame
 extern s32 disk_check_countdown;
-
-// Frame ends since program start, and a hook called at each frame end right before the
-// frame is finished (so it can still ask for a quit that this frame end takes). For test
-// harnesses and headless runs.
-extern u32 frame_end_count;
-extern void (*frame_end_hook)();
 
 // Handler of slot 0, once per line at the line end.
 void line_end_event();

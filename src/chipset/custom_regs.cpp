@@ -33,6 +33,12 @@ s32 mouse_last_y;
 int mouse_state_initialised;
 u16 pot0_counter;
 u16 collision_word;
+// The joystick words that JOY0DAT, JOY1DAT and POTGOR (and CIA-A's port A) show.
+int joy0dat_value;
+int joy0_fire;
+int joy1dat_value;
+int joy1_fire;
+int joy0_fire_seen;
 
 int frameskip_request;
 

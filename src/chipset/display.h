@@ -345,18 +345,6 @@ extern s32 *line_to_row;  // lines 0-312 to host rows, -1 for lines without one
 extern s32 row_map_first_line;
 extern s32 row_run_first;
 extern s32 row_run_last;
-// Frames drawn into the host screen since program start, and a hook called after each one
-// with the screen unlocked (for tests and headless runs).
-extern u32 frames_drawn;
-extern void (*frame_drawn_hook)();
-
-// The wall clock of automatic pacing: the host's millisecond ticks and its sleep. Tests
-// put a clock of their own here.
-struct pacing_clock {
-  u32 (*ticks)();
-  void (*delay)(u32 milliseconds);
-};
-extern pacing_clock frame_pacing_clock;
 
 void reset_drawing();
 void build_row_map();

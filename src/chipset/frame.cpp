@@ -8,6 +8,7 @@
 
 #include "chipset/chipset.h"
 #include "chipset/display.h"
+#include "chipset/seams.h"
 #include "core/machine.h"
 #include "core/memory.h"
 #include "cpu/core.h"

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "chipset/audio.h"
+#include "chipset/seams.h"
 #include "chipset_fixture.h"
 #include "host/host_sound.h"
 

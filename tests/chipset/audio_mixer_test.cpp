@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "audio_fixture.h"
+#include "chipset/seams.h"
 
 namespace {
 

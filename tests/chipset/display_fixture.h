@@ -12,6 +12,7 @@
 
 #include "chipset/chipset.h"
 #include "chipset/display.h"
+#include "chipset/seams.h"
 #include "host/headless/headless_host.h"
 #include "host/host_screen.h"
 #include "support/machine_harness.h"

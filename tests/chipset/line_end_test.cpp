@@ -1,5 +1,6 @@
 // The line end and the frame end: frame lengths, the interlace toggle, the vertical blank,
 // the disk check every fifth frame, the quit taken at a frame end and the joystick fire.
+#include "chipset/seams.h"
 #include "chipset_fixture.h"
 #include "host/host_input.h"
 

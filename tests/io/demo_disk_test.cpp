@@ -24,6 +24,7 @@
 #include "chipset/chipset.h"
 #include "chipset/display.h"
 #include "chipset/display_fixture.h"
+#include "chipset/seams.h"
 #include "core/boot_rom.h"
 #include "core/machine.h"
 #include "core/memory.h"

@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "chipset/chipset.h"
+#include "chipset/seams.h"
 #include "core/boot_rom.h"
 #include "core/machine.h"
 #include "core/memory.h"
