@@ -5,11 +5,13 @@
 #   tools/dev.sh build  deps, then a Release build
 #   tools/dev.sh run    build, then start the emulator in the run folder
 #   tools/dev.sh test   deps, the published 68000 cases (as `vectors` finds or fetches them),
-#                       then build and run every test in a Release build and in an
-#                       AddressSanitizer + UndefinedBehaviorSanitizer build (with the compilers
-#                       CC and CXX name, by default the system's), the sanitizer build again
-#                       with clang unless that was clang already, then a short run of each
-#                       drive-loader fuzzer (VORNALI_FUZZ_SECONDS, default 10)
+#                       then build and run every test in a Release build (among them a build
+#                       of the machine with the front-end off, which must need no SDL) and in
+#                       an AddressSanitizer + UndefinedBehaviorSanitizer build (with the
+#                       compilers CC and CXX name, by default the system's), the sanitizer
+#                       build again with clang unless that was clang already, then a short
+#                       run of each drive-loader fuzzer (VORNALI_FUZZ_SECONDS, default 10),
+#                       built with the front-end off
 #   tools/dev.sh vectors [--full]
 #                       the folder of published single-instruction 68000 cases that the tests
 #                       run: VORNALI_VECTOR_DIR, else ../shared/m68k-vectors beside the
@@ -111,8 +113,7 @@ build_sanitize() {
 
 run_tests() {
   local dir=$1
-  SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
-    ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1} \
+  ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1} \
     UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1} \
     ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 600
 }

@@ -30,7 +30,6 @@ inline u32 aud_bit(unsigned n) { return 0x80u << n; }
 inline void raise_aud(unsigned n) { write_intreq_then_cia(reg_set_clr | aud_bit(n)); }
 
 // Every address the channels compute is kept inside chip RAM.
-inline u16 chip_word_at(u32 address) { return host_word(chip_ram, address & chip_ram_mask); }
 
 inline s32 high_byte(u16 word) { return static_cast<s8>(static_cast<u8>(word >> 8)); }
 inline s32 low_byte(u16 word) { return static_cast<s8>(static_cast<u8>(word)); }
@@ -79,7 +78,7 @@ void state_dma_starting() {
   audio_countdown[n] = line_units();
   audio_state[n] = audio_first_word;
   raise_aud(n);
-  v.next_word = chip_word_at(v.pointer);
+  v.next_word = chip_ram_word(v.pointer);
   if (v.words_left == 1) {
     // A one-word sample: the next fetch takes the same word again, never the one after it.
     v.pointer = v.start;
@@ -254,7 +253,7 @@ void audio_fetch_dma_words() {
     audio_voice &v = audio_voices[n];
     if (v.fetch_request != 2) continue;
     v.fetch_request = 0;
-    v.next_word = chip_word_at(v.pointer);
+    v.next_word = chip_ram_word(v.pointer);
     v.pointer += 2;
     if (audio_state[n] != audio_high_byte && audio_state[n] != audio_low_byte) continue;
     if (v.words_left == 1) {

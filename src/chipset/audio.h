@@ -4,7 +4,7 @@
 // runs as a small state machine on a countdown in machine_time units. The mixer runs the
 // countdowns down to the present, calls the handler of a channel's state when its
 // countdown reaches 0, and writes one signed 16-bit mono sample at every
-// output_sample_period into the front-end's fill block; a full block of 1024 bytes is
+// output_sample_period into the host's fill block; a full block of 1024 bytes is
 // handed over with pass_full_sound_block.
 #pragma once
 #include "core/types.h"
@@ -67,20 +67,18 @@ void audio_reset();
 
 // --- Mixer ---
 
-// machine_time units between two output samples (set by the front-end's throttle retune).
+// machine_time units between two output samples (set by the host's throttle retune).
 extern u32 output_sample_period;
+// output_sample_period for a speed setting (more samples an emulated second at the faster
+// settings).
+u32 sample_period_for_speed(int speed);
 // Units until the next output sample.
 extern u32 output_countdown;
 // The machine_time up to which the channels have been mixed; the countdowns count from it.
 extern u32 last_mix_time;
-// The front-end found an audio device / has set output_sample_period.
+// The host found an audio device / has set output_sample_period.
 extern int audio_present;
 extern int output_period_set;
-
-// Called with every full block (1024 bytes, 512 little-endian signed 16-bit samples) right
-// before it is handed to the host; none installed, nothing is called. For captures of the
-// machine's sound (see audio_capture.h).
-extern void (*sound_block_hook)(const u8 *block, u32 bytes);
 
 // Mixes the channels up to machine_time (only while sound is on).
 void audio_mix_to_now();

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "chipset/audio.h"
+#include "chipset/seams.h"
 
 namespace {
 

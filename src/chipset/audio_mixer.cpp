@@ -8,8 +8,9 @@
 // when that channel changes.
 #include "chipset/audio.h"
 #include "chipset/chipset.h"
+#include "chipset/seams.h"
 #include "core/machine.h"
-#include "frontend/host_sound.h"
+#include "host/host_sound.h"
 
 // 44,100 samples per emulated second at the normal speed.
 u32 output_sample_period = 41113;
@@ -18,6 +19,12 @@ u32 last_mix_time;
 int audio_present;
 int output_period_set;
 void (*sound_block_hook)(const u8 *block, u32 bytes);
+
+u32 sample_period_for_speed(int speed) {
+  if (speed == 0 || speed == 1) return 41113;  // 44,100 samples per emulated second
+  if (speed == 2 || speed == 3) return 35578;  // about 50,961
+  return 32152;                                // about 56,391 (faster, turbo, out of range)
+}
 
 namespace {
 

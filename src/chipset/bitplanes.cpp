@@ -93,8 +93,6 @@ inline void compute_plane_delays() {
   for (int pf = 0; pf < 2; pf++) plane_delay[pf] = ((playfield_delay(pf) + delay_offset) & delay_mask) << shift_res;
 }
 
-inline u16 chip_word_at(u32 address) { return host_word(chip_ram, address & chip_ram_mask); }
-
 }  // namespace
 
 // The output's first parallel load (or a BPL1DAT write) at pos: the delay offset follows
@@ -242,6 +240,8 @@ inline s32 effective_stop() {
   return std::min(fetch_stop_hpos, fetch_stop_limit);
 }
 
+}  // namespace
+
 void compute_fetch_end_estimate() {
   s32 stop = effective_stop();
   if (fetch_stop_hpos < fetch_start_hpos) stop = fetch_stop_limit;
@@ -253,8 +253,8 @@ void compute_fetch_end_estimate() {
     fetch_end_estimate = fetch_start_hpos + 8;
 }
 
-// Whole fetch units from pos while nothing inside them needs a cycle of its own. Answers the
-// position reached (pos itself when not one unit could be done).
+namespace {
+
 // The stop logic of the units from pos: how many can be done whole (at most max_units), and
 // the stop state after them.
 s32 whole_units_ahead(s32 pos, s32 until, s32 stop, s32 max_units, s32 *state_after) {
@@ -287,24 +287,168 @@ s32 whole_units_ahead(s32 pos, s32 until, s32 stop, s32 max_units, s32 *state_af
   return units;
 }
 
+// The first unit of the line: its words are only fetched; nothing is loaded or shown.
+s32 fetch_first_unit(s32 pos, s32 until, s32 stop) {
+  s32 state;
+  if (whole_units_ahead(pos, until, stop, 1, &state) != 1) return pos;
+  for (s32 p = 0; p < shown_planes; p++) {
+    fetched[p] = chip_ram_word(BPLxPT[p]);
+    BPLxPT[p] += 2;
+  }
+  stop_state = state;
+  fetch_state = shown_planes > 0 ? 2 : 1;
+  fetch_cycle += static_cast<s32>(fetch_unit);
+  return pos + static_cast<s32>(fetch_unit);
+}
+
+// One plane's run through whole units: its shifter, output word, fetched word and pointer,
+// where its output stands in the line's words, and the units done so far. Each unit is the
+// parallel load, 16 pixels out and the next word in.
+struct plane_run {
+  u32 s;    // shifter
+  u32 o;    // output word being filled
+  u16 f;    // the word fetched last
+  u32 ptr;  // the plane's pointer
+  s32 bits;  // bits in o
+  s32 idx;   // the line word o goes to
+  s32 d;     // the playfield's delay
+  u32 *words;
+  s32 i;     // units done
+  bool load_first;  // the first unit starts with a parallel load
+  u32 diff;  // bits that differ from the line's stored words
+
+  // One unit's 16 pixels.
+  u32 unit() {
+    if (i > 0 || load_first) s |= f;
+    const u32 v = (s >> d) & 0xFFFFu;
+    s <<= 16;
+    f = chip_ram_word(ptr);
+    ptr += 2;
+    i++;
+    return v;
+  }
+  void store_word() {
+    diff |= words[idx] ^ o;
+    words[idx++] = o;
+  }
+};
+
+// The output stands on a 16-pixel boundary and the line's words take all the units: whole
+// output words, two units each.
+void run_plane_aligned(plane_run &r, s32 units) {
+  if (r.bits == 16) {
+    r.o = (r.o << 16) | r.unit();
+    r.store_word();
+    r.bits = 0;
+  }
+  if (r.i == 0 && units >= 2) {
+    const u32 a = r.unit();
+    r.o = (a << 16) | r.unit();
+    r.store_word();
+  }
+  // After the first unit the shifter's low half is empty on entry, so two units are one
+  // 48-bit window (the word in the shifter, the fetched word, the next one) shifted by the
+  // delay.
+  const s32 pairs = (units - r.i) / 2;
+  const u32 at = r.ptr & chip_ram_mask;
+  if (pairs > 0 && !(r.ptr & 1) && at + 4u * static_cast<u32>(pairs) - 1u <= chip_ram_mask) {
+    // The words of all the pairs lie in one stretch of chip RAM that does not wrap.
+    const u16 *src = &chip_ram_word(at);
+    u32 *dst = r.words + r.idx;
+    u32 cur = r.s | r.f;
+    u32 diff = 0;
+    s32 j = 0;
+#if defined(__SSE2__)
+    // Four pairs at a time. Each pair's window is the 64 bits of the word pair before it
+    // (cur for the first) over its own two words, shifted right by 16 plus the delay. The
+    // words are in host order, so swapping the halves of each 32-bit lane gives the pairs
+    // as numbers; the same moved up one lane, with cur below, gives the windows' high halves.
+    const __m128i count = _mm_cvtsi32_si128(16 + r.d);
+    __m128i changed = _mm_setzero_si128();
+    for (; j + 4 <= pairs; j += 4) {
+      const __m128i both = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + 2 * j));
+      const __m128i next = _mm_shufflehi_epi16(_mm_shufflelo_epi16(both, 0xB1), 0xB1);
+      const __m128i before = _mm_or_si128(_mm_slli_si128(next, 4), _mm_cvtsi32_si128(static_cast<int>(cur)));
+      const __m128i first = _mm_srl_epi64(_mm_unpacklo_epi32(next, before), count);
+      const __m128i second = _mm_srl_epi64(_mm_unpackhi_epi32(next, before), count);
+      const __m128i out = _mm_castps_si128(
+          _mm_shuffle_ps(_mm_castsi128_ps(first), _mm_castsi128_ps(second), _MM_SHUFFLE(2, 0, 2, 0)));
+      __m128i *const to = reinterpret_cast<__m128i *>(dst + j);
+      changed = _mm_or_si128(changed, _mm_xor_si128(_mm_loadu_si128(to), out));
+      _mm_storeu_si128(to, out);
+      cur = static_cast<u32>(_mm_cvtsi128_si32(_mm_srli_si128(next, 12)));
+      r.o = static_cast<u32>(_mm_cvtsi128_si32(_mm_srli_si128(out, 12)));
+    }
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(changed, _mm_setzero_si128())) != 0xFFFF) diff = 1;
+#endif
+    for (; j < pairs; j++) {
+      const u32 w0 = src[2 * j];
+      const u32 w1 = src[2 * j + 1];
+      const u32 out = static_cast<u32>(((static_cast<u64>(cur) << 16) | w0) >> r.d);
+      cur = (w0 << 16) | w1;
+      diff |= dst[j] ^ out;
+      dst[j] = out;
+      r.o = out;
+    }
+    r.diff |= diff;
+    r.s = cur & 0xFFFF0000u;
+    r.f = static_cast<u16>(cur);
+    r.ptr += 4u * static_cast<u32>(pairs);
+    r.i += 2 * pairs;
+    r.idx += pairs;
+  }
+  // Pairs whose words wrap at the end of chip RAM.
+  while (r.i + 2 <= units) {
+    const u32 w0 = chip_ram_word(r.ptr);
+    const u64 window = (static_cast<u64>(r.s | r.f) << 16) | w0;
+    r.o = static_cast<u32>(window >> r.d);
+    r.s = w0 << 16;
+    r.f = chip_ram_word(r.ptr + 2);
+    r.ptr += 4;
+    r.i += 2;
+    r.store_word();
+  }
+  if (r.i < units) {
+    r.o = (r.o << 16) | r.unit();
+    r.bits = 16;
+  }
+}
+
+// The output anywhere in its word: each unit's 16 pixels split at the 32-bit boundary;
+// words past the line's end are dropped.
+void run_plane_unaligned(plane_run &r, s32 units) {
+  while (r.i < units) {
+    if (r.i > 0 || r.load_first) r.s |= r.f;
+    if (r.bits + 16 < 32) {
+      r.o = (r.o << 16) | ((r.s >> r.d) & 0xFFFFu);
+      r.s <<= 16;
+      r.bits += 16;
+    } else {
+      const s32 k = 32 - r.bits;  // 1 to 16
+      r.o = (r.o << k) | ((r.s >> (r.d + 16 - k)) & (0xFFFFu >> (16 - k)));
+      r.s <<= k;
+      if (r.idx < plane_line_words) r.store_word();
+      const s32 rest = 16 - k;
+      r.bits = rest;
+      if (rest) {
+        r.o = (r.o << rest) | ((r.s >> (r.d + 16 - rest)) & (0xFFFFu >> (16 - rest)));
+        r.s <<= rest;
+      }
+    }
+    r.f = chip_ram_word(r.ptr);
+    r.ptr += 2;
+    r.i++;
+  }
+}
+
+// Whole fetch units from pos while nothing inside them needs a cycle of its own. Answers the
+// position reached (pos itself when not one unit could be done).
 s32 fetch_whole_units(s32 pos, s32 until, s32 stop) {
   const s32 unit = static_cast<s32>(fetch_unit);
   if (stop_state == 3 || shift_bits != 0 || (fetch_cycle & static_cast<s32>(fetch_unit_mask)) != 0 ||
       shown_planes != current_decision.plane_count)
     return pos;
-  if (current_decision.output_start == -1 && fetch_state != 2) {
-    // The first unit of the line: its words are only fetched; nothing is loaded or shown.
-    s32 state;
-    if (whole_units_ahead(pos, until, stop, 1, &state) != 1) return pos;
-    for (s32 p = 0; p < shown_planes; p++) {
-      fetched[p] = chip_word_at(BPLxPT[p]);
-      BPLxPT[p] += 2;
-    }
-    stop_state = state;
-    fetch_state = shown_planes > 0 ? 2 : 1;
-    fetch_cycle += unit;
-    return pos + unit;
-  }
+  if (current_decision.output_start == -1 && fetch_state != 2) return fetch_first_unit(pos, until, stop);
 
   // How many units, with the stop logic of each unit's cycles worked out ahead.
   s32 state;
@@ -315,157 +459,25 @@ s32 fetch_whole_units(s32 pos, s32 until, s32 stop) {
   if (current_decision.output_start == -1) open_bitplane_output(pos);
 
   const s32 planes = shown_planes;
-  u8 *const ram = chip_ram;
-  const u32 ram_mask = chip_ram_mask;
   u32(*store)[plane_line_words] = plane_line_data[line_slot()];
   u32 diff = 0;
   s32 end_bits = out_bits;
   s32 end_index = out_index;
-  // The output on a 16-pixel boundary, with room for every word: whole words two units at a
-  // time. The steps are the same for every plane: a unit that completes a waiting half word,
-  // then pairs of units, then a unit whose half word waits.
   const bool aligned = (out_bits & 15) == 0 && out_index + (out_bits + 16 * units) / 32 <= plane_line_words;
-  if (aligned) {
-    const bool lead = out_bits == 16;
-    const s32 pairs = (units - (lead ? 1 : 0)) / 2;
-    const bool tail = ((units - (lead ? 1 : 0)) & 1) != 0;
-    for (s32 p = 0; p < planes; p++) {
-      u32 s = shifter[p];
-      u32 o = out_word[p];
-      u32 f = fetched[p];
-      u32 ptr = BPLxPT[p];
-      const s32 d = plane_delay[p & 1];
-      u32 *w = store[p] + out_index;
-      // Whether the next unit starts with a parallel load: after the first unit, always.
-      bool load = load_first;
-      // One unit on its own: the parallel load, 16 pixels into the output word, the next
-      // word in.
-      auto single_unit = [&] {
-        if (load) s |= f;
-        o = (o << 16) | ((s >> d) & 0xFFFFu);
-        s <<= 16;
-        f = host_word(ram, ptr & ram_mask);
-        ptr += 2;
-      };
-      if (lead) {
-        single_unit();
-        diff |= *w ^ o;
-        *w++ = o;
-        load = true;
-      }
-      if (pairs > 0) {
-        // Two units are one 48-bit window shifted by the delay: the 32 bits of the shifter
-        // after the first unit's parallel load (where one is due), then the word that unit
-        // fetches; the second unit fetches the word after it. The shifter's low half is
-        // empty after them, so the next pair's window is those two words.
-        u32 cur = load ? s | f : s;
-        const u32 at = ptr & ram_mask;
-        if (!(ptr & 1) && at + 4u * static_cast<u32>(pairs) - 1u <= ram_mask) {
-          // The words of all the pairs lie in one stretch of chip RAM that does not wrap.
-          // Each pair's two words come in one 32-bit load (in host order: on a little-endian
-          // host the first word is the low half), the next window's low half.
-          const u8 *src = ram + at;
-          const int window_shift = 16 + d;
-          s32 j = 0;
-#if defined(__SSE2__)
-          // Four pairs at a time: their words with the halves of each pair swapped are the
-          // four windows' low halves, and the same moved up by one pair (the window before
-          // coming in first) their high halves; each 64-bit window is shifted by the delay.
-          const __m128i count = _mm_cvtsi32_si128(window_shift);
-          __m128i changed = _mm_setzero_si128();
-          for (; j + 4 <= pairs; j += 4) {
-            const __m128i both = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + 4 * j));
-            const __m128i next = _mm_shufflehi_epi16(_mm_shufflelo_epi16(both, 0xB1), 0xB1);
-            const __m128i before = _mm_or_si128(_mm_slli_si128(next, 4), _mm_cvtsi32_si128(static_cast<int>(cur)));
-            const __m128i first = _mm_srl_epi64(_mm_unpacklo_epi32(next, before), count);
-            const __m128i second = _mm_srl_epi64(_mm_unpackhi_epi32(next, before), count);
-            const __m128i out = _mm_castps_si128(
-                _mm_shuffle_ps(_mm_castsi128_ps(first), _mm_castsi128_ps(second), _MM_SHUFFLE(2, 0, 2, 0)));
-            __m128i *const to = reinterpret_cast<__m128i *>(w + j);
-            changed = _mm_or_si128(changed, _mm_xor_si128(_mm_loadu_si128(to), out));
-            _mm_storeu_si128(to, out);
-            cur = static_cast<u32>(_mm_cvtsi128_si32(_mm_srli_si128(next, 12)));
-          }
-          if (_mm_movemask_epi8(_mm_cmpeq_epi8(changed, _mm_setzero_si128())) != 0xFFFF) diff = 1;
-#endif
-          for (; j < pairs; j++) {
-            u32 both;
-            std::memcpy(&both, src + 4 * j, sizeof both);
-            const u32 next = std::endian::native == std::endian::little ? (both << 16) | (both >> 16) : both;
-            const u32 out = static_cast<u32>(((static_cast<u64>(cur) << 32) | next) >> window_shift);
-            cur = next;
-            diff |= w[j] ^ out;
-            w[j] = out;
-          }
-        } else {
-          for (s32 j = 0; j < pairs; j++) {
-            const u32 w0 = host_word(ram, (ptr + 4 * j) & ram_mask);
-            const u32 w1 = host_word(ram, (ptr + 4 * j + 2) & ram_mask);
-            const u32 out = static_cast<u32>(((static_cast<u64>(cur) << 16) | w0) >> d);
-            cur = (w0 << 16) | w1;
-            diff |= w[j] ^ out;
-            w[j] = out;
-          }
-        }
-        o = w[pairs - 1];
-        s = cur & 0xFFFF0000u;
-        f = cur & 0xFFFFu;
-        ptr += 4u * static_cast<u32>(pairs);
-        load = true;
-      }
-      if (tail) single_unit();
-      shifter[p] = s;
-      out_word[p] = o;
-      fetched[p] = static_cast<u16>(f);
-      BPLxPT[p] = ptr;
-    }
-    if (planes > 0) {
-      end_bits = tail ? 16 : 0;
-      end_index = out_index + (lead ? 1 : 0) + pairs;
-    }
-  } else {
-    for (s32 p = 0; p < planes; p++) {
-      u32 s = shifter[p];
-      u32 o = out_word[p];
-      u16 f = fetched[p];
-      u32 ptr = BPLxPT[p];
-      s32 bits = out_bits;
-      s32 idx = out_index;
-      const s32 d = plane_delay[p & 1];
-      u32 *words = store[p];
-      for (s32 i = 0; i < units;) {
-        if (i > 0 || load_first) s |= f;
-        if (bits + 16 < 32) {
-          o = (o << 16) | ((s >> d) & 0xFFFFu);
-          s <<= 16;
-          bits += 16;
-        } else {
-          const s32 k = 32 - bits;  // 1 to 16
-          o = (o << k) | ((s >> (d + 16 - k)) & (0xFFFFu >> (16 - k)));
-          s <<= k;
-          if (idx < plane_line_words) {
-            diff |= words[idx] ^ o;
-            words[idx] = o;
-            idx++;
-          }
-          const s32 r = 16 - k;
-          bits = r;
-          if (r) {
-            o = (o << r) | ((s >> (d + 16 - r)) & (0xFFFFu >> (16 - r)));
-            s <<= r;
-          }
-        }
-        f = host_word(ram, ptr & ram_mask);
-        ptr += 2;
-        i++;
-      }
-      shifter[p] = s;
-      out_word[p] = o;
-      fetched[p] = f;
-      BPLxPT[p] = ptr;
-      end_bits = bits;
-      end_index = idx;
-    }
+  for (s32 p = 0; p < planes; p++) {
+    plane_run r{shifter[p], out_word[p], fetched[p], BPLxPT[p], out_bits, out_index, plane_delay[p & 1],
+                store[p], 0, load_first, 0};
+    if (aligned)
+      run_plane_aligned(r, units);
+    else
+      run_plane_unaligned(r, units);
+    shifter[p] = r.s;
+    out_word[p] = r.o;
+    fetched[p] = r.f;
+    BPLxPT[p] = r.ptr;
+    diff |= r.diff;
+    end_bits = r.bits;
+    end_index = r.idx;
   }
   if (planes == 0) {
     // No plane holds data: only the output position moves.
@@ -662,7 +674,7 @@ void update_fetch(s32 until) {
     }
     const s32 p = fetch_order[fetch_cycle & static_cast<s32>(fetch_unit_mask)];
     if (p < shown_planes) {
-      fetched[p] = chip_word_at(BPLxPT[p]);
+      fetched[p] = chip_ram_word(BPLxPT[p]);
       BPLxPT[p] += 2;
       fetch_state = p == 0 ? 2 : 1;
     } else {

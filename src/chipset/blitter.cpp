@@ -5,6 +5,7 @@
 #include "chipset/blitter.h"
 
 #include "chipset/chipset.h"
+#include "chipset/seams.h"
 #include "core/machine.h"
 #include "core/memory.h"
 #include "cpu/core.h"
@@ -65,8 +66,6 @@ const u8 blit_cycle_diagram[16][10] = {
 namespace {
 
 // Every chip RAM access of the blitter stays inside chip RAM, whatever the pointers hold.
-inline u16 chip_read(u32 address) { return host_word(chip_ram, address & chip_ram_mask); }
-inline void chip_write(u32 address, u16 value) { host_word(chip_ram, address & chip_ram_mask) = value; }
 
 // 16-bit rotations, widened so that no shift depends on integer promotion.
 inline u16 rotate_right16(u32 value, u32 n) {
@@ -150,7 +149,7 @@ void generic_area_blit(u32 a_ptr, u32 b_ptr, u32 c_ptr, u32 d_ptr) {
     for (u32 word = 0; word < bi.width; word++, mask_index++) {
       u32 a_word;
       if (a_ptr) {
-        a_word = chip_read(a_ptr);
+        a_word = chip_ram_word(a_ptr);
         a_ptr += step;
       } else {
         a_word = bi.a_data;
@@ -158,7 +157,7 @@ void generic_area_blit(u32 a_ptr, u32 b_ptr, u32 c_ptr, u32 d_ptr) {
       const u32 masked_a = a_word & blit_mask_table[mask_index] & 0xFFFF;
 
       if (b_ptr) {
-        const u32 b_word = chip_read(b_ptr);
+        const u32 b_word = chip_ram_word(b_ptr);
         b_ptr += step;
         b_shifted = Descending ? ((b_word << 16) | prev_b) >> bi.b_shift_complement
                                : ((prev_b << 16) | b_word) >> bi.b_shift;
@@ -166,10 +165,10 @@ void generic_area_blit(u32 a_ptr, u32 b_ptr, u32 c_ptr, u32 d_ptr) {
         prev_b = b_word;
       }
       if (c_ptr) {
-        c_data = chip_read(c_ptr);
+        c_data = chip_ram_word(c_ptr);
         c_ptr += step;
       }
-      if (d_pending) chip_write(d_pending_address, static_cast<u16>(d_data));
+      if (d_pending) chip_ram_word(d_pending_address) = static_cast<u16>(d_data);
 
       const u32 a_shifted = Descending ? ((masked_a << 16) | prev_a) >> bi.a_shift_complement
                                        : ((prev_a << 16) | masked_a) >> bi.a_shift;
@@ -195,7 +194,7 @@ void generic_area_blit(u32 a_ptr, u32 b_ptr, u32 c_ptr, u32 d_ptr) {
     if (c_ptr) c_ptr += c_mod;
     if (d_ptr) d_ptr += d_mod;
   }
-  if (d_pending) chip_write(d_pending_address, static_cast<u16>(d_data));
+  if (d_pending) chip_ram_word(d_pending_address) = static_cast<u16>(d_data);
 
   bi.b_hold = static_cast<u16>(b_shifted);
   bi.c_data = static_cast<u16>(c_data);
@@ -279,7 +278,7 @@ void line_blit() {
   line_bit_position &= 15;
 
   while (bi.height) {
-    if (use_c) bi.c_data = chip_read(BLTCPT);
+    if (use_c) bi.c_data = chip_ram_word(BLTCPT);
 
     u32 a = static_cast<u32>(line_a_word) >> line_bit_position;
     if (blit_one_dot && line_dot_drawn) a = 0;
@@ -309,7 +308,7 @@ void line_blit() {
     line_sign = (BLTAPT >> 15) & 1;
     if (d) bi.zero_flag = 0;
 
-    chip_write(BLTDPT, static_cast<u16>(d));  // line mode writes D whatever USED says
+    chip_ram_word(BLTDPT) = static_cast<u16>(d);  // line mode writes D whatever USED says
     line_texture = rotate_left16(line_texture, 1);
 
     bi.height -= 1;

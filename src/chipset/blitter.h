@@ -119,9 +119,6 @@ using blit_fast_routine = void (*)(u32 a_pointer, u32 b_pointer, u32 c_pointer, 
                                    blit_record &info);
 extern const std::array<blit_fast_routine, 256> blit_fast_ascending;
 extern const std::array<blit_fast_routine, 256> blit_fast_descending;
-// 1 (the default): area blits take the minterm routines where there is one. 0 sends every
-// area blit through the generic loop, so the two can be compared and measured.
-extern u32 blit_fast_paths_on;
 
 // ---------------------------------------------------------------------------------------
 // Operations

@@ -86,6 +86,15 @@ constexpr u16 int_exter = 0x2000;
 constexpr u16 int_inten = 0x4000;
 constexpr u16 reg_set_clr = 0x8000;
 
+// A write to INTENA, INTREQ, DMACON or ADKCON: with SET/CLR (bit 15) the other set bits of
+// the value are set in the register, without it they are cleared.
+inline void set_or_clear(u16 &reg, u32 value) {
+  if (value & reg_set_clr)
+    reg = static_cast<u16>(reg | (value & 0x7FFF));
+  else
+    reg = static_cast<u16>(reg & ~value);
+}
+
 // DMACON bits.
 constexpr u16 dma_aud0 = 0x0001;
 constexpr u16 dma_disk = 0x0010;
@@ -169,16 +178,11 @@ extern int joy1dat_value;
 extern int joy1_fire;
 extern int joy0_fire_seen;  // joy0_fire at the previous frame end
 
-// The pad's joystick port sampling (port 0 into joy1dat_value/joy1_fire, then port 1 into
-// joy0dat_value/joy0_fire), called at each frame end right after the input poll; none
-// installed means the ports keep their words.
-extern void (*joystick_port_sampler)(int port, int *direction, int *fire);
-
-// Frame skipping: the front-end's wanted setting, put into effect by
+// Frame skipping: the host's wanted setting, put into effect by
 // apply_frameskip_request.
 extern int frameskip_request;
 void apply_frameskip_request();
-// Called when the front-end closes its video; nothing to do.
+// Called when the host closes its video; nothing to do.
 void display_leave_hook();
 
 // ---------------------------------------------------------------------------------------
@@ -238,12 +242,6 @@ extern s32 lines_per_frame;  // 312 (PAL)
 extern u16 long_frame;       // 0x8000 during a long interlaced frame
 extern s32 long_frame_written;  // a VPOSW write changed long_frame in this frame
 extern s32 disk_check_countdown;
-
-// Frame ends since program start, and a hook called at each frame end right before the
-// frame is finished (so it can still ask for a quit that this frame end takes). For test
-// harnesses and headless runs.
-extern u32 frame_end_count;
-extern void (*frame_end_hook)();
 
 // Handler of slot 0, once per line at the line end.
 void line_end_event();

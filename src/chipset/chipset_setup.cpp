@@ -5,8 +5,7 @@
 #include "chipset/display.h"
 #include "cia/cia.h"
 #include "core/machine.h"
-#include "frontend/host_events.h"
-#include "frontend/host_video.h"
+#include "host/host_input.h"
 #include "io/floppy.h"
 
 s32 dma_cycle_table[3][9][32];

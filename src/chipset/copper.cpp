@@ -49,7 +49,6 @@ constexpr u32 wait_end_ir2 = 0xFFFE;
 constexpr u32 blitter_finish_disable = 0x8000;
 
 // The copper reads chip RAM only inside what is allocated.
-inline u32 copper_read(u32 address) { return host_word(chip_ram, address & chip_ram_mask); }
 
 inline u32 masked_line_for(u32 ir2) {
   return ((((ir2 >> 8) & 0x7F) | 0x80) & static_cast<u32>(line_number));
@@ -91,7 +90,7 @@ bool execute_move(u32 p) {
 }
 
 void fetch_second_word() {
-  copper_word2 = copper_read(copper_pc);
+  copper_word2 = chip_ram_word(copper_pc);
   copper_pc += 2;
   if (copper_skip_next) {
     copper_skip_next = 0;
@@ -187,12 +186,12 @@ step_end copper_step(u32 p, u32 *next) {
 
   switch (copper_state) {
     case copper_move_ready:  // reached from a slow MOVE in this step: fetch ahead
-      copper_word1 = copper_read(copper_pc);
+      copper_word1 = chip_ram_word(copper_pc);
       copper_pc += 2;
       copper_state = copper_move_fetched;
       break;
     case copper_fetch_first:
-      copper_word1 = copper_read(copper_pc);
+      copper_word1 = chip_ram_word(copper_pc);
       copper_pc += 2;
       copper_state = copper_fetch_second;
       break;
@@ -284,7 +283,7 @@ void copper_predict() {
           stopped = true;
         }
       } else {
-        const u32 w2 = copper_read(copper_pc);
+        const u32 w2 = chip_ram_word(copper_pc);
         if (w2 & 1) return;  // a SKIP
         wait_pending = true;
         w_ir1 = w1;
@@ -330,8 +329,8 @@ void copper_predict() {
       }
       continue;
     }
-    const u32 w1 = copper_read(counter);
-    const u32 w2 = copper_read(counter + 2);
+    const u32 w1 = chip_ram_word(counter);
+    const u32 w2 = chip_ram_word(counter + 2);
     if (w1 & 1) {
       if (w2 & 1) {  // SKIP
         stopped = true;

@@ -10,7 +10,7 @@
 #include "core/machine.h"
 #include "core/memory.h"
 #include "cpu/core.h"
-#include "frontend/host_events.h"
+#include "host/host_input.h"
 #include "io/floppy.h"
 
 memory_bank custom_io_bank = {
@@ -33,6 +33,12 @@ s32 mouse_last_y;
 int mouse_state_initialised;
 u16 pot0_counter;
 u16 collision_word;
+// The joystick words that JOY0DAT, JOY1DAT and POTGOR (and CIA-A's port A) show.
+int joy0dat_value;
+int joy0_fire;
+int joy1dat_value;
+int joy1_fire;
+int joy0_fire_seen;
 
 int frameskip_request;
 
@@ -59,13 +65,6 @@ inline void sync_copper(u32 reg) {
   } else if (copper_active) {
     copper_run_to(pos);
   }
-}
-
-inline void set_or_clear(u16 &reg, u32 value) {
-  if (value & reg_set_clr)
-    reg = static_cast<u16>(reg | (value & 0x7FFF));
-  else
-    reg = static_cast<u16>(reg & ~value);
 }
 
 // --- Register writes, one routine per register family ---

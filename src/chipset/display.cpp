@@ -168,14 +168,7 @@ void display_register_write(u32 hpos_now, u32 reg, u32 value) {
       derive_window_values();
       if (fetch_state != 0 && stop_state != 3) {
         // The estimate follows the new stop position as the fetch start would have set it.
-        s32 stop = std::min(fetch_stop_hpos, 212);
-        if (fetch_stop_hpos < fetch_start_hpos) stop = 212;
-        if (stop_state == 0)
-          fetch_end_estimate = ((stop - fetch_start_hpos + 7) & ~7) + fetch_start_hpos + 8;
-        else if (stop_state == 2)
-          fetch_end_estimate = fetch_start_hpos;
-        else
-          fetch_end_estimate = fetch_start_hpos + 8;
+        compute_fetch_end_estimate();
       }
       return;
     case 0x1FC:

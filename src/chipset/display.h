@@ -260,6 +260,8 @@ void decide_line_fetch_now(u32 hpos);
 void update_fetch(s32 until);
 // The output opens at pos: the plane delays are set for its place in the fetch unit.
 void open_bitplane_output(s32 pos);
+// fetch_end_estimate from the fetch's start and stop positions and its stop state.
+void compute_fetch_end_estimate();
 void finish_line_fetch(s32 hpos);
 // A colour register write (register 0-31) or a HAM switch (register -1) at hpos.
 void record_colour_change(s32 hpos, s32 register_number, u32 value);
@@ -349,18 +351,6 @@ extern s32 *line_to_row;  // lines 0-312 to host rows, -1 for lines without one
 extern s32 row_map_first_line;
 extern s32 row_run_first;
 extern s32 row_run_last;
-// Frames drawn into the host screen since program start, and a hook called after each one
-// with the screen unlocked (for tests and headless runs).
-extern u32 frames_drawn;
-extern void (*frame_drawn_hook)();
-
-// The wall clock of automatic pacing: the host's millisecond ticks and its sleep. Tests
-// put a clock of their own here.
-struct pacing_clock {
-  u32 (*ticks)();
-  void (*delay)(u32 milliseconds);
-};
-extern pacing_clock frame_pacing_clock;
 
 void reset_drawing();
 void build_row_map();

@@ -8,10 +8,11 @@
 
 #include "chipset/chipset.h"
 #include "chipset/display.h"
+#include "chipset/seams.h"
 #include "core/machine.h"
 #include "core/memory.h"
 #include "cpu/core.h"
-#include "frontend/host_video.h"
+#include "host/host_screen.h"
 
 s32 frame_skip_count;
 s32 full_redraw_count;

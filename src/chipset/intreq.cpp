@@ -37,13 +37,6 @@ constexpr std::array<u8, 65536> build_level_table() {
   return std::bit_cast<std::array<u8, 65536>>(t);
 }
 
-inline void set_or_clear(u16 &reg, u32 value) {
-  if (value & reg_set_clr)
-    reg = static_cast<u16>(reg | (value & 0x7FFF));
-  else
-    reg = static_cast<u16>(reg & ~value);
-}
-
 }  // namespace
 
 constinit const std::array<u8, 65536> irq_level_mask_table = build_level_table();

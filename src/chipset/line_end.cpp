@@ -5,9 +5,10 @@
 #include "chipset/chipset.h"
 #include "chipset/display.h"
 #include "chipset/irq.h"
+#include "chipset/seams.h"
 #include "cia/cia.h"
 #include "core/machine.h"
-#include "frontend/host_events.h"
+#include "host/host_input.h"
 #include "io/floppy.h"
 
 s32 line_number;
@@ -17,11 +18,6 @@ u16 long_frame;
 s32 long_frame_written;
 s32 disk_check_countdown;
 
-int joy0dat_value;
-int joy0_fire;
-int joy1dat_value;
-int joy1_fire;
-int joy0_fire_seen;
 void (*joystick_port_sampler)(int port, int *direction, int *fire);
 
 u32 frame_end_count;

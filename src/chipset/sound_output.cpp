@@ -1,9 +1,9 @@
-// Starting and stopping the machine's sound output through the front-end's sound hand-off,
+// Starting and stopping the machine's sound output through the host's sound hand-off,
 // at start-up and when the sound setting changes (after a menu, when turbo starts or ends).
 #include "chipset/audio.h"
 #include "chipset/chipset.h"
 #include "core/machine.h"
-#include "frontend/host_sound.h"
+#include "host/host_sound.h"
 
 namespace {
 constexpr u32 standard_sample_period = 41113;  // 44,100 samples per emulated second
@@ -12,7 +12,7 @@ constexpr u32 standard_sample_period = 41113;  // 44,100 samples per emulated se
 int audio_open_output() {
   output_period_set = 0;
   const int result = start_machine_sound();
-  // The front-end normally sets the period from the throttle; never leave it unset.
+  // The host normally sets the period from the throttle; never leave it unset.
   if (!output_period_set) output_sample_period = standard_sample_period;
   return result;
 }

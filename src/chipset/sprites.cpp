@@ -53,7 +53,7 @@ void derive_position(int n) {
 }
 
 inline u16 sprite_dma_word(sprite_channel &c) {
-  const u16 w = host_word(chip_ram, c.pointer & chip_ram_mask);
+  const u16 w = chip_ram_word(c.pointer);
   c.pointer += 2;
   return w;
 }

@@ -5,7 +5,7 @@
 #include "core/machine.h"
 #include "core/memory.h"
 #include "core/rom.h"
-#include "frontend/host_events.h"
+#include "host/host_input.h"
 #include "io/floppy.h"
 #include "keybuf/keybuf.h"
 

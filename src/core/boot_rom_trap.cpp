@@ -28,14 +28,6 @@ constexpr u32 cmd_read = 2;
 constexpr u32 cmd_motor = 9;
 constexpr u32 cmd_extended_read = 0x8002;
 
-memory_bank *bank_at(u32 a) { return bank_page_table[(a & 0xFFFFFF) >> 16]; }
-u32 read_byte(u32 a) { return bank_at(a)->read_byte(a & 0xFFFFFF) & 0xFF; }
-u32 read_word(u32 a) { return bank_at(a)->read_word(a & 0xFFFFFF) & 0xFFFF; }
-u32 read_long(u32 a) { return bank_at(a)->read_long(a & 0xFFFFFF); }
-void write_byte(u32 a, u32 v) { bank_at(a)->write_byte(a & 0xFFFFFF, v & 0xFF); }
-void write_word(u32 a, u32 v) { bank_at(a)->write_word(a & 0xFFFFFF, v & 0xFFFF); }
-void write_long(u32 a, u32 v) { bank_at(a)->write_long(a & 0xFFFFFF, v); }
-
 u32 &reg(unsigned n) { return live_context.regs[n]; }
 
 void set_pc(u32 pc) { core_set_register(reg_pc, pc); }
@@ -50,10 +42,10 @@ void quit() {
 // still holds one (the index pulse of a spinning disk would otherwise raise EXTER again at
 // every return and starve every lower level).
 void acknowledge_interrupts() {
-  read_byte(0xBFED01);  // CIA-A ICR
-  read_byte(0xBFDD00);  // CIA-B ICR
-  u32 pending = read_word(0xDFF01E);
-  write_word(0xDFF09C, pending & 0x3FFF);
+  map_read_byte(0xBFED01);  // CIA-A ICR
+  map_read_byte(0xBFDD00);  // CIA-B ICR
+  u32 pending = map_read_word(0xDFF01E);
+  map_write_word(0xDFF09C, pending & 0x3FFF);
 }
 
 // The motor command of the read service: df0's motor is switched through CIA-B port B as
@@ -62,17 +54,17 @@ void acknowledge_interrupts() {
 // again: the drive mechanics start a stopped motor when /MTR was low before the select and
 // stop a running one when it stays high through it.
 void switch_df0_motor(bool on) {
-  const u32 port = read_byte(0xBFD100);
+  const u32 port = map_read_byte(0xBFD100);
   const u32 deselected = on ? (port | 0x08) & ~0x80u : port | 0x88;
-  write_byte(0xBFD100, deselected);
-  write_byte(0xBFD100, deselected & ~0x08u);
+  map_write_byte(0xBFD100, deselected);
+  map_write_byte(0xBFD100, deselected & ~0x08u);
 }
 
 void set_read_request(u32 destination, u32 disk_offset, u32 length) {
-  write_word(request_block + 28, cmd_read);
-  write_long(request_block + 40, destination);
-  write_long(request_block + 44, disk_offset);
-  write_long(request_block + 36, length);
+  map_write_word(request_block + 28, cmd_read);
+  map_write_long(request_block + 40, destination);
+  map_write_long(request_block + 44, disk_offset);
+  map_write_long(request_block + 36, length);
   reg(reg_a0 + 1) = request_block;
 }
 
@@ -83,26 +75,26 @@ void boot_from_df0() {
   }
   split_sr(0);
   live_context.sr = 0;
-  for (u32 a = 8; a <= 0xBC; a += 4) write_long(a, interrupt_return);
+  for (u32 a = 8; a <= 0xBC; a += 4) map_write_long(a, interrupt_return);
   reg(reg_a0 + 6) = library_base;
   reg(reg_inactive_sp) = 0x800;
   reg(reg_a7) = 0x80000;
-  write_long(4, library_base);
-  write_byte(0x79F, 0);
+  map_write_long(4, library_base);
+  map_write_byte(0x79F, 0);
   for (u32 entry = 0x670; entry >= 0x406; entry -= 6) {
-    write_word(entry, 0x4EF9);
-    write_long(entry + 2, quit_routine);
+    map_write_word(entry, 0x4EF9);
+    map_write_long(entry + 2, quit_routine);
   }
-  write_long(0x4B0, 0xF80014);  // read sectors
-  write_long(0x5A0, 0xF80020);  // service 5
-  write_long(0x5B2, 0xF80026);  // service 6
-  write_long(0x5AC, 0xF8002C);  // service 7
-  write_long(0x5A6, 0xF8002A);  // a bare return
+  map_write_long(0x4B0, 0xF80014);  // read sectors
+  map_write_long(0x5A0, 0xF80020);  // service 5
+  map_write_long(0x5B2, 0xF80026);  // service 6
+  map_write_long(0x5AC, 0xF8002C);  // service 7
+  map_write_long(0x5A6, 0xF8002A);  // a bare return
 
   set_read_request(boot_block_copy, 0, 0x800);
   boot_rom_read_sectors();
 
-  if (read_long(boot_block_copy) == kickstart_magic) {
+  if (map_read_long(boot_block_copy) == kickstart_magic) {
     set_read_request(0xF80000, 0x200, 0x40000);
     boot_rom_read_sectors();
     set_read_request(0xFC0000, 0x200, 0x40000);
@@ -118,40 +110,40 @@ void boot_from_df0() {
   }
 
   set_pc(boot_block_copy + 12);
-  write_long(0x3000, 0xFFFFFFFE);
-  write_long(0xDFF080, 0x3000);  // COP1LC
-  write_word(0xDFF088, 0);       // COPJMP1
-  write_word(0xDFF096, 0xE390);  // DMACON
-  write_word(0xDFF09A, 0xE02C);  // INTENA
-  write_word(0xDFF09E, 0);       // ADKCON
-  write_word(0xDFF092, 0x38);    // DDFSTRT
-  write_word(0xDFF094, 0xD0);    // DDFSTOP
-  write_word(0xDFF08E, 0x2C81);  // DIWSTRT
-  write_word(0xDFF090, 0xF4C1);  // DIWSTOP
-  write_word(0xDFF02A, 0x8000);  // VPOSW
-  write_byte(0xBFD100, 0xF7);    // CIA-B port B: df0 selected, motor on
-  write_byte(0xBFEE01, 0);       // CIA-A control A
-  write_byte(0xBFEF01, 8);       // CIA-A control B
-  write_byte(0xBFDE00, 4);       // CIA-B control A
-  write_byte(0xBFDF00, 0x84);    // CIA-B control B
-  write_byte(0xBFDD00, 0x9F);    // CIA-B interrupt control
-  write_byte(0xBFED01, 0x9F);    // CIA-A interrupt control
+  map_write_long(0x3000, 0xFFFFFFFE);
+  map_write_long(0xDFF080, 0x3000);  // COP1LC
+  map_write_word(0xDFF088, 0);       // COPJMP1
+  map_write_word(0xDFF096, 0xE390);  // DMACON
+  map_write_word(0xDFF09A, 0xE02C);  // INTENA
+  map_write_word(0xDFF09E, 0);       // ADKCON
+  map_write_word(0xDFF092, 0x38);    // DDFSTRT
+  map_write_word(0xDFF094, 0xD0);    // DDFSTOP
+  map_write_word(0xDFF08E, 0x2C81);  // DIWSTRT
+  map_write_word(0xDFF090, 0xF4C1);  // DIWSTOP
+  map_write_word(0xDFF02A, 0x8000);  // VPOSW
+  map_write_byte(0xBFD100, 0xF7);    // CIA-B port B: df0 selected, motor on
+  map_write_byte(0xBFEE01, 0);       // CIA-A control A
+  map_write_byte(0xBFEF01, 8);       // CIA-A control B
+  map_write_byte(0xBFDE00, 4);       // CIA-B control A
+  map_write_byte(0xBFDF00, 0x84);    // CIA-B control B
+  map_write_byte(0xBFDD00, 0x9F);    // CIA-B interrupt control
+  map_write_byte(0xBFED01, 0x9F);    // CIA-A interrupt control
 }
 
 }  // namespace
 
 void boot_rom_read_sectors() {
   u32 block = reg(reg_a0 + 1);
-  u32 command = read_word(block + 28);
-  u32 length = read_long(block + 36);
+  u32 command = map_read_word(block + 28);
+  u32 length = map_read_long(block + 36);
   if (command == cmd_motor) {
     // The length is the wanted motor state: 0 off, anything else on. Nothing is read.
     switch_df0_motor(length != 0);
     return;
   }
   if (command != cmd_read && command != cmd_extended_read) return;
-  u32 destination = read_long(block + 40);
-  u32 disk_offset = read_long(block + 44);
+  u32 destination = map_read_long(block + 40);
+  u32 disk_offset = map_read_long(block + 44);
   u32 first = disk_offset >> 9;
   u32 track = first / sectors_per_track;
   u32 sector = first % sectors_per_track;

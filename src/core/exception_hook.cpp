@@ -62,8 +62,8 @@ void push_exception_frame(int vector) {
   }
   c.regs[reg_a7] = top - 6;
   const u32 pc_at = top - 4, sr_at = top - 6;
-  bank_page_table[pc_at >> 16]->write_long(pc_at, pc);
-  bank_page_table[sr_at >> 16]->write_word(sr_at, old_sr);
+  bank_at(pc_at)->write_long(pc_at, pc);
+  bank_at(sr_at)->write_word(sr_at, old_sr);
   const u32 va = static_cast<u32>(vector & 0xFF) * 4;
   const u32 target = ((core_read_word_in_space(va, 0) & 0xFFFF) << 16) + (core_read_word_in_space(va + 2, 0) & 0xFFFF);
   core_set_register(reg_pc, target);

@@ -26,6 +26,19 @@ extern memory_bank *bank_page_table[65536];
 extern uintptr_t page_host_base[65536];
 extern u32 bank_access_flags;
 
+// The bank of the page an address lies in; the page table covers all 32 address bits.
+inline memory_bank *bank_at(u32 address) { return bank_page_table[address >> 16]; }
+
+// The address map as the processor's 24 address lines see it, for the machine's own
+// services and for tests: each access goes to the routine of the bank behind the 24-bit
+// address, and a read keeps only the bits of its size.
+inline u32 map_read_byte(u32 a) { return bank_at(a & 0xFFFFFF)->read_byte(a & 0xFFFFFF) & 0xFF; }
+inline u32 map_read_word(u32 a) { return bank_at(a & 0xFFFFFF)->read_word(a & 0xFFFFFF) & 0xFFFF; }
+inline u32 map_read_long(u32 a) { return bank_at(a & 0xFFFFFF)->read_long(a & 0xFFFFFF); }
+inline void map_write_byte(u32 a, u32 v) { bank_at(a & 0xFFFFFF)->write_byte(a & 0xFFFFFF, v & 0xFF); }
+inline void map_write_word(u32 a, u32 v) { bank_at(a & 0xFFFFFF)->write_word(a & 0xFFFFFF, v & 0xFFFF); }
+inline void map_write_long(u32 a, u32 v) { bank_at(a & 0xFFFFFF)->write_long(a & 0xFFFFFF, v); }
+
 extern memory_bank unmapped_bank;
 extern memory_bank chip_ram_bank;
 extern memory_bank kickstart_bank;
@@ -83,3 +96,5 @@ u8 *alloc_emulated_memory(std::size_t size, const char *what);
 // Byte-order helpers for emulated memory held as host-order 16-bit words.
 inline u16 &host_word(u8 *base, u32 offset) { return *reinterpret_cast<u16 *>(base + (offset & ~1u)); }
 inline u8 &host_byte(u8 *base, u32 offset) { return base[offset ^ 1]; }
+// A chip RAM word as the chips' DMA reaches it: the address wraps within the chip RAM there is.
+inline u16 &chip_ram_word(u32 address) { return host_word(chip_ram, address & chip_ram_mask); }

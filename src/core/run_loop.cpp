@@ -7,7 +7,7 @@
 #include "core/machine.h"
 #include "core/memory.h"
 #include "cpu/core.h"
-#include "frontend/host_events.h"
+#include "host/host_input.h"
 
 int cpu_speed = 5;
 int slice_shift = 6;
@@ -68,16 +68,13 @@ u32 processor_reset() {
   core_load_context(&staging_context);
   core_reset();
   set_level_vectors(live_context);
-  cpu_service_flags = 0;
   memory_bank *rom = bank_page_table[0xF8];
   live_context.regs[reg_a7] = rom->read_long(0xF80000);
-  u32 pc = rom->read_long(0xF80004);
-  live_context.pc = pc;
-  core_set_register(reg_pc, pc);
-  u32 start = live_context.total_cycles;
+  // Between slices the PC is the context's own.
+  core_set_register(reg_pc, rom->read_long(0xF80004));
   live_context.sr = 0x2700;
   cpu_service_flags = 0;
-  return start;
+  return live_context.total_cycles;
 }
 
 // Executed processor cycles to machine-clock units: scaled in single precision, cut

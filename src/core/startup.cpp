@@ -11,12 +11,11 @@
 #include "core/memory.h"
 #include "core/rom.h"
 #include "cpu/core.h"
-#include "frontend/host_events.h"
-#include "frontend/host_joystick.h"
-#include "frontend/host_sound.h"
-#include "frontend/host_system.h"
-#include "frontend/host_video.h"
-#include "frontend/menu_startup.h"
+#include "host/host_input.h"
+#include "host/host_menu.h"
+#include "host/host_screen.h"
+#include "host/host_sound.h"
+#include "host/host_system.h"
 #include "io/change_file.h"
 #include "io/diskfile.h"
 #include "io/floppy.h"
@@ -121,17 +120,17 @@ void close_down_program() {
   close_host_joysticks();
   stop_machine_sound();
   diskfile_free_all();
-  host_sdl_quit();
+  host_system_quit();
   free_emulated_memory();
 }
 
 int start_program() {
   pspDebugScreenInit();
   start_exit_watch_thread();
-  host_sdl_init();
+  host_system_start();
   set_default_settings();
   if (!start_sdl_video()) std::exit(1);
-  // After SDL's video, which puts handlers of its own on SIGINT and SIGTERM.
+  // After the host's video, whose library may put handlers of its own on SIGINT and SIGTERM.
   install_quit_signals();
   rtarea_alloc();
   if (!probe_audio_output()) sound_output_level = 0;

@@ -1,21 +1,34 @@
 // The processor's engine: slices of instruction dispatch, interrupt acceptance at slice
 // boundaries, trace, exception processing and processor reset.
-#include <utility>
-
 #include "cpu/core.h"
 #include "cpu/ops.h"
 
+// Cycles charged at every exception entry, by vector. Line A and line F cost 4 here; their
+// handler adds its own 4.
 const s32 exception_cycles[256] = {
-    4,  4,  50, 50, 34, 38, 40, 34, 34, 34, 4,  4,  4,  4,  4,  44,  // 0-15
-    4,  4,  4,  4,  4,  4,  4,  4,  44, 44, 44, 44, 44, 44, 44, 44,  // 16-31
+    4,  4,                                                           // 0, 1: reset SSP and PC
+    50, 50,                                                          // 2 bus error, 3 address error
+    34, 38, 40,                                                      // 4 illegal, 5 zero divide, 6 CHK
+    34, 34, 34,                                                      // 7 TRAPV, 8 privilege, 9 trace
+    4,  4,                                                           // 10 line A, 11 line F
+    4,  4,  4,                                                       // 12-14: unassigned
+    44,                                                              // 15 uninitialised interrupt
+    4,  4,  4,  4,  4,  4,  4,  4,                                   // 16-23: unassigned
+    44, 44, 44, 44, 44, 44, 44, 44,                                  // 24 spurious, 25-31 autovectors 1-7
     34, 34, 34, 34, 34, 34, 34, 34, 34, 34, 34, 34, 34, 34, 34, 34,  // 32-47: TRAP #0-15
-    4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,   // 48-63
-    4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,   4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4,
-    4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,   4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4,
-    4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,   4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4,
-    4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,   4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4,
-    4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,   4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4,
-    4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,   4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4,
+    4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,   // 48-63: unassigned
+    4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,   // 64-79: user interrupt vectors
+    4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,   // 80-95: user interrupt vectors
+    4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,   // 96-111: user interrupt vectors
+    4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,   // 112-127: user interrupt vectors
+    4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,   // 128-143: user interrupt vectors
+    4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,   // 144-159: user interrupt vectors
+    4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,   // 160-175: user interrupt vectors
+    4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,   // 176-191: user interrupt vectors
+    4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,   // 192-207: user interrupt vectors
+    4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,   // 208-223: user interrupt vectors
+    4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,   // 224-239: user interrupt vectors
+    4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,   // 240-255: user interrupt vectors
 };
 
 namespace {
@@ -151,7 +164,7 @@ void core_take_exception(int vector) {
   const u32 vector_address = static_cast<u32>(vector) * 4;
   const u32 hi = cpu::read_w(vector_address);
   const u32 lo = cpu::read_w(vector_address + 2);
-  if (!supervisor_word) std::swap(c.regs[reg_a7], c.regs[reg_inactive_sp]);
+  if (!supervisor_word) cpu::exchange_stack_pointers();
   const u32 pc = current_pc();
   u32 &sp = c.regs[reg_a7];
   sp -= 4;

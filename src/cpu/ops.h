@@ -72,6 +72,16 @@ inline unsigned src_reg() { return current_opcode & 7; }
 inline unsigned dst_reg() { return (current_opcode >> 9) & 7; }
 inline u32 quick_data() { return (((current_opcode >> 9) - 1) & 7) + 1; }
 
+// A7 and the inactive stack pointer change places: the move between the user and the
+// supervisor stack when S changes.
+inline void exchange_stack_pointers() {
+  u32 &a7 = live_context.regs[reg_a7];
+  u32 &other = live_context.regs[reg_inactive_sp];
+  const u32 t = a7;
+  a7 = other;
+  other = t;
+}
+
 inline u32 sext8(u32 v) { return static_cast<u32>(static_cast<s32>(static_cast<s8>(v))); }
 inline u32 sext16(u32 v) { return static_cast<u32>(static_cast<s32>(static_cast<s16>(v))); }
 
@@ -103,6 +113,7 @@ inline void store_low(u32 &d, u32 v) {
 namespace sz {
 struct b {
   static constexpr const char *token = "b";
+  static constexpr u32 size_field = 0x00;  // the size in opcode bits 7-6, as most families encode it
   static constexpr unsigned bytes = 1;
   static constexpr u32 mask = 0xFF;
   static constexpr u32 sign = 0x80;
@@ -113,6 +124,7 @@ struct b {
 };
 struct w {
   static constexpr const char *token = "w";
+  static constexpr u32 size_field = 0x40;
   static constexpr unsigned bytes = 2;
   static constexpr u32 mask = 0xFFFF;
   static constexpr u32 sign = 0x8000;
@@ -123,6 +135,7 @@ struct w {
 };
 struct l {
   static constexpr const char *token = "l";
+  static constexpr u32 size_field = 0x80;
   static constexpr unsigned bytes = 4;
   static constexpr u32 mask = 0xFFFFFFFF;
   static constexpr u32 sign = 0x80000000;

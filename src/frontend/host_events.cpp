@@ -81,11 +81,6 @@ inline bool ignored_key_symbol(int symbol) { return symbol == SDLK_PAGEUP || sym
 constexpr int pad_button_circle = 1;
 constexpr int pad_button_cross = 2;
 
-// Counters move by deltas and are read as differences, so they wrap rather than overflow.
-inline int add_wrapping(int counter, int delta) {
-  return static_cast<int>(static_cast<unsigned>(counter) + static_cast<unsigned>(delta));
-}
-
 void key_down(const SDL_keysym &key) {
   if (ignored_key_symbol(key.sym)) return;
   const int code = sdl_key_to_amiga_code(&key);

@@ -8,6 +8,7 @@
 #include <climits>
 
 #include "chipset/chipset.h"
+#include "chipset/seams.h"
 #include "frontend/pad_input.h"
 
 SDL_Joystick *host_joysticks[2];

@@ -2,6 +2,7 @@
 // emulated joystick ports from them. Free of SDL headers, so start-up can open and close
 // them.
 #pragma once
+#include "host/host_input.h"
 
 struct _SDL_Joystick;  // SDL_Joystick
 
@@ -19,11 +20,9 @@ struct stick_limit {
 };
 extern stick_limit stick_limits[2];
 
-// Opens joystick 0 when there is one and joystick 1 when there are two or more, resets
-// both stick ranges and installs the port sampling at the frame end.
-void open_host_joysticks();
-// Closes what open_host_joysticks opened.
-void close_host_joysticks();
+// open_host_joysticks opens joystick 0 when there is one and joystick 1 when there are two
+// or more, resets both stick ranges and installs sample_joystick_port as the port sampling
+// at the frame end; close_host_joysticks closes what it opened.
 // How many joysticks are open now (0 to 2).
 int host_joysticks_open();
 

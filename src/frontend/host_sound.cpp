@@ -222,12 +222,6 @@ void route_machine_sound_to_mixer() {
   SDL_PauseAudio(0);
 }
 
-u32 sample_period_for_speed(int speed) {
-  if (speed == 0 || speed == 1) return 41113;  // 44,100 samples per emulated second
-  if (speed == 2 || speed == 3) return 35578;  // about 50,961
-  return 32152;                                // about 56,391 (faster, turbo, out of range)
-}
-
 void retune_sound_for_throttle() {
   output_sample_period = sample_period_for_speed(cpu_speed);
   audio_rearm_slot();

@@ -7,10 +7,17 @@
 // the hook, on the audio thread, copies it into the output. Two counting semaphores wake
 // the two sides; the block pointers are the conditions, so the sound lags by one block.
 // While a menu is shown the hook is removed and the mixer plays the menu music.
+//
+// The calls of host/host_sound.h, here: probe_audio_output opens the audio device with the
+// output's format and closes it again at once; start_machine_sound installs the hook and
+// starts the hand-off (closed until the first full block); stop_machine_sound pauses the
+// output and frees a hook waiting for a block; pass_full_sound_block, on the main thread,
+// hands the full fill block over and goes on filling the other one.
 #pragma once
 #include <atomic>
 
 #include "core/types.h"
+#include "host/host_sound.h"
 
 struct SDL_AudioSpec;
 struct SDL_semaphore;
@@ -18,20 +25,13 @@ struct Mix_Chunk;
 
 constexpr int host_sound_rate = 44100;
 constexpr int host_sound_chunk_samples = 512;
-// Bytes filled in a block before it is handed over (512 samples).
-constexpr u32 sound_block_bytes = 1024;
-// Room of each block.
-constexpr u32 sound_block_room = 8448;
 
 // The output's format: 44,100 Hz, signed 16-bit little-endian, mono, 512-sample chunks,
 // callback machine_sound_hook.
 extern SDL_AudioSpec machine_audio_spec;
 
-// Blocks A (0) and B (1).
+// Blocks A (0) and B (1); the mixer fills sound_fill_block from sound_fill_pos.
 extern u8 sound_blocks[2][sound_block_room];
-// The block the chipset's mixer fills, and where its next sample goes (main thread).
-extern std::atomic<u8 *> sound_fill_block;
-extern u8 *sound_fill_pos;
 // The block the hook copies next; equal to sound_fill_block when no full block waits.
 extern std::atomic<u8 *> sound_play_block;
 extern SDL_semaphore *block_ready_sem;  // posted when a block is full, and when closing
@@ -44,9 +44,6 @@ extern int machine_sound_live;         // 1 between start_machine_sound and stop
 // The main thread gave up waiting for the output to take a block: it hands blocks over
 // without waiting until the hook takes one again (main thread only).
 extern int sound_handoff_stalled;
-// The sound level the front-end wants (2 on, 0 off), put into effect by
-// audio_apply_sound_setting.
-extern int live_sound_mode;
 extern Mix_Chunk *menu_click_chunk;
 
 // The longest time the main thread waits for the audio thread to take a block; past it
@@ -56,9 +53,6 @@ constexpr u32 sound_handoff_wait_limit_ms = 250;
 // The longest time the hook waits for a block before it leaves the chunk silent.
 constexpr u32 sound_hook_wait_limit_ms = 100;
 
-// Opens the audio device with the output's format and closes it again at once; 1 (and
-// audio_present set) when it opened.
-int probe_audio_output();
 // Opens the mixer, loads the click "./data/click.wav" and starts the music
 // "./data/music.mod" looped at music volume 80; creates the two semaphores. A missing file
 // leaves the menu without that sound.
@@ -67,19 +61,9 @@ void open_menu_audio();
 void play_menu_click();
 // Pauses the output.
 void hold_audio_output();
-// Installs the hook and starts the hand-off (closed until the first full block).
-int start_machine_sound();
-// Pauses the output and frees a hook waiting for a block; nothing when not live.
-void stop_machine_sound();
-// Main thread: hands the full fill block over and goes on filling the other one.
-void pass_full_sound_block();
 // Audio thread: the mixer's music hook.
 void machine_sound_hook(void *user_data, u8 *stream, int length);
 // Before a menu: closes the hand-off and gives the output back to the menu music.
 void route_menu_music_to_mixer();
 // After a menu: the hook plays the machine's sound again.
 void route_machine_sound_to_mixer();
-// output_sample_period from cpu_speed, slot 2 re-armed, the blocks restarted.
-void retune_sound_for_throttle();
-// output_sample_period for a speed setting.
-u32 sample_period_for_speed(int speed);

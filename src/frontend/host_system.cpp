@@ -1,7 +1,7 @@
-#include "frontend/host_system.h"
+#include "host/host_system.h"
 
 #include <SDL.h>
 
-int host_sdl_init() { return SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK); }
+int host_system_start() { return SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK); }
 
-void host_sdl_quit() { SDL_Quit(); }
+void host_system_quit() { SDL_Quit(); }

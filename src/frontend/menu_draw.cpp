@@ -65,8 +65,6 @@ constexpr menu_rgb colour_defaults[menu_colour_count] = {
     {32, 32, 64}, {16, 8, 8}, {32, 16, 16}, {48, 32, 32}, {80, 64, 64},
 };
 
-SDL_Surface *load_bmp(const char *path) { return SDL_LoadBMP_RW(SDL_RWFromFile(path, "rb"), 1); }
-
 // Ends the program with status after saying what failed and SDL's reason.
 [[noreturn]] void menu_failed(const char *what, const char *path, const char *how, int status) {
   std::fprintf(stderr, "%s%s%s: %s\n", what, path, how, SDL_GetError());
@@ -155,13 +153,12 @@ void copy_and_flip() {
   platform_flip(host_screen);
 }
 
-// Loads a picture and converts it to the screen's format; the loaded one is freed.
-// missing and unconverted are the exit statuses of the two failures.
-SDL_Surface *load_converted(const char *path, int missing, int unconverted) {
-  SDL_Surface *loaded = load_bmp(path);
-  if (!loaded) picture_failed(path, " cannot be loaded", missing);
-  SDL_Surface *converted = SDL_DisplayFormat(loaded);
-  SDL_FreeSurface(loaded);
+// A picture the menus cannot do without: missing and unconverted are the exit statuses of
+// the two failures, each said first.
+SDL_Surface *load_menu_picture(const char *path, int missing, int unconverted) {
+  bool unreadable = false;
+  SDL_Surface *converted = load_converted(path, &unreadable);
+  if (unreadable) picture_failed(path, " cannot be loaded", missing);
   if (!converted) picture_failed(path, " cannot be converted to the screen's format", unconverted);
   return converted;
 }
@@ -171,10 +168,10 @@ void load_menu_pictures() {
   menu_surface = SDL_CreateRGBSurface(host_screen->flags, host_screen->w, host_screen->h, f->BitsPerPixel, f->Rmask,
                                       f->Gmask, f->Bmask, f->Amask);
   if (!menu_surface) menu_failed("the menu surface", "", " cannot be made", exit_font_missing);
-  menu_font = load_converted("./data/text.bmp", exit_font_missing, exit_font_unconverted);
+  menu_font = load_menu_picture("./data/text.bmp", exit_font_missing, exit_font_unconverted);
   SDL_SetColorKey(menu_font, SDL_SRCCOLORKEY | SDL_RLEACCEL, SDL_MapRGB(menu_font->format, 0, 0, 0));
-  menu_background = load_converted("./data/background.bmp", exit_backdrop_missing, exit_backdrop_missing);
-  menu_window_tile = load_converted("./data/window.bmp", exit_window_missing, exit_window_unconverted);
+  menu_background = load_menu_picture("./data/background.bmp", exit_backdrop_missing, exit_backdrop_missing);
+  menu_window_tile = load_menu_picture("./data/window.bmp", exit_window_missing, exit_window_unconverted);
 }
 
 void set_menu_colours(const menu_rgb colours[menu_colour_count]) {
@@ -198,12 +195,7 @@ void splash_step(SDL_Surface *splash, int amount) {
 }
 
 void run_splash() {
-  const char *const path = "./data/splash.bmp";
-  SDL_Surface *loaded = load_bmp(path);
-  if (!loaded) picture_failed(path, " cannot be loaded", exit_splash_missing);
-  SDL_Surface *splash = SDL_DisplayFormat(loaded);
-  SDL_FreeSurface(loaded);
-  if (!splash) picture_failed(path, " cannot be converted to the screen's format", exit_splash_missing);
+  SDL_Surface *splash = load_menu_picture("./data/splash.bmp", exit_splash_missing, exit_splash_missing);
 
   fill_white();
   for (int amount = 128; amount >= 0; amount -= 8) splash_step(splash, amount);
@@ -238,6 +230,15 @@ void show_backdrop_only() {
 }
 
 }  // namespace
+
+SDL_Surface *load_converted(const char *path, bool *unreadable) {
+  SDL_Surface *loaded = SDL_LoadBMP_RW(SDL_RWFromFile(path, "rb"), 1);
+  if (unreadable) *unreadable = !loaded;
+  if (!loaded) return nullptr;
+  SDL_Surface *converted = SDL_DisplayFormat(loaded);
+  SDL_FreeSurface(loaded);
+  return converted;
+}
 
 void default_menu_colours(menu_rgb out[menu_colour_count]) {
   for (int i = 0; i < menu_colour_count; i++) out[i] = colour_defaults[i];

@@ -53,6 +53,10 @@ void parse_menu_colours(std::FILE *file, menu_rgb out[menu_colour_count]);
 // The file at path, or the defaults when it cannot be opened; 0 when read, -1 without it.
 int read_menu_colours(const char *path, menu_rgb out[menu_colour_count]);
 
+// A BMP picture converted to the host screen's format (the loaded one is freed); null when
+// it cannot be read or converted, and then *unreadable (when given) tells which.
+SDL_Surface *load_converted(const char *path, bool *unreadable = nullptr);
+
 // Font strip index of a character: 0-9 digits, 10-35 capitals, 36-61 small letters, then
 // '#', '=', '.', '(', ')'; -1 for a character without a glyph.
 int glyph_index(char c);

@@ -1,5 +1,5 @@
 // The first menu at start-up, and the hand-over of the disks chosen in it.
-#include "frontend/menu_startup.h"
+#include "host/host_menu.h"
 
 #include <SDL.h>
 

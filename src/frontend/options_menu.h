@@ -3,12 +3,12 @@
 // program. It runs to completion on the main thread with the machine frozen; the caller
 // applies its result and the options.
 #pragma once
+#include "host/host_menu.h"  // opt_save_disks
 
 // Options, for the whole run (nothing is saved).
 extern int opt_throttle;    // 0 to 5: 0, 20, 40, 60, 80, 100
 extern int opt_frameskip;   // -1 automatic, or 0 to 5
 extern int opt_sound;       // -1 on, 0 off
-extern int opt_save_disks;  // -1 on, 0 off (read by the disk change files)
 
 // The selected row (0 to 8), kept from one menu to the next; the blink counter (never
 // reset) and the pending leave request while the menu runs.

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "frontend/host_video.h"
+#include "frontend/menu_draw.h"
 #include "frontend/pad_controls.h"
 #include "platform/platform_video.h"
 
@@ -20,28 +21,19 @@ constexpr int osk_height_above_bottom = 40;
 // The host row of the picture's top, fixed when it is loaded.
 int osk_top;
 
-SDL_Surface *load_converted(const char *path) {
-  SDL_Surface *loaded = SDL_LoadBMP_RW(SDL_RWFromFile(path, "rb"), 1);
-  if (!loaded) return nullptr;
-  SDL_Surface *converted = SDL_DisplayFormat(loaded);
-  SDL_FreeSurface(loaded);
-  return converted;
-}
-
 }  // namespace
 
 int osk_load() {
   // Pictures of an earlier load are let go first, so loading twice never loses any.
   osk_unload();
-  SDL_Surface *keyboard = SDL_LoadBMP_RW(SDL_RWFromFile("./data/vkbd.bmp", "rb"), 1);
-  if (!keyboard) {
+  bool unreadable = false;
+  osk_picture = load_converted("./data/vkbd.bmp", &unreadable);
+  if (unreadable) {
     std::printf("Virtual Keyboard Bitmap Error: %s\n", SDL_GetError());
     std::fflush(stdout);
     forget_combo_keys();
     return -1;
   }
-  osk_picture = SDL_DisplayFormat(keyboard);
-  SDL_FreeSurface(keyboard);
 
   for (int i = 0; i < osk_key_picture_count; i++) {
     char path[32];

@@ -37,11 +37,6 @@ constexpr int turbo_frameskip = 80;
 
 inline int held(int button) { return pad_button_held(0, button); }
 
-// The mouse counters are read as differences, so they wrap rather than overflow.
-inline int add_wrapping(int counter, int delta) {
-  return static_cast<int>(static_cast<unsigned>(counter) + static_cast<unsigned>(delta));
-}
-
 // The key combinations in the order they are tested: all listed buttons held types the
 // SDL key's Amiga key. Triangle alone (Space) is typed only while neither L nor R is held,
 // since L and R with Triangle type keys of their own.

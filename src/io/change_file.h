@@ -6,9 +6,8 @@
 // 516-byte records (u32 little-endian block index, the block's 512 bytes), ascending.
 #pragma once
 #include "core/types.h"
-
-// The menu's save-disks option (-1 on, 0 off): with it off no change file is read or written.
-extern int opt_save_disks;
+// The menu's save-disks option, opt_save_disks: with it off no change file is read or written.
+#include "host/host_menu.h"
 
 constexpr u32 change_block_bytes = 512;
 constexpr u32 change_record_bytes = 516;

@@ -61,10 +61,8 @@ s32 line_colour_clocks() {
   return l;
 }
 
-char *configured_path(int drive) { return drive == 0 ? disk_path_df0 : disk_path_df1; }
-
-void dma_write_word(u32 address, u16 value) { bank_page_table[address >> 16]->write_word(address, value); }
-u16 dma_read_word(u32 address) { return static_cast<u16>(bank_page_table[address >> 16]->read_word(address)); }
+void dma_write_word(u32 address, u16 value) { bank_at(address)->write_word(address, value); }
+u16 dma_read_word(u32 address) { return static_cast<u16>(bank_at(address)->read_word(address)); }
 
 void raise_dskblk() { write_intreq_then_cia(0x8002); }
 void raise_dsksyn() { write_intreq_then_cia(0x9000); }
@@ -593,7 +591,7 @@ void floppy_read_sector(u32 track, u32 sector, u32 address) {
   // memory behind it is dropped.
   for (u32 k = 0; k < 512; k++) {
     u32 a = (address + k) & 0xFFFFFF;
-    memory_bank *bank = bank_page_table[a >> 16];
+    memory_bank *bank = bank_at(a);
     u32 even = a & ~1u;
     if (!bank->range_check(even, 2)) continue;
     u8 *p = bank->host_address(even);

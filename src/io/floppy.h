@@ -50,7 +50,7 @@ struct floppy_drive {
 };
 
 extern floppy_drive floppy_drives[2];
-// Paths the front-end asks the drives to hold, and the flags telling the disk check to look.
+// Paths the host asks the drives to hold, and the flags telling the disk check to look.
 extern char drive_request_path[2][host_path_size];
 extern int disk_path_changed[2];
 
@@ -88,10 +88,26 @@ int decode_written_track(int drive);
 void rewrite_track_entry(int drive, u32 bits, u32 type);
 // Copies a path into a buffer of `size` bytes, cut and always terminated.
 void floppy_copy_path(char *to, const char *from, unsigned size);
+// The setting that names the drive's image: disk_path_df0 or disk_path_df1.
+char *configured_path(int drive);
 // The machine is writing into the drive's track buffer (it no longer holds a blank track).
 void floppy_track_buffer_written(int drive);
 // Builds the MFM form of one sector (544 words) of track t at out.
 void encode_sector(u16 *out, const u8 *data, u32 track, u32 sector, u32 sectors_per_track);
+
+// Big-endian fields of image headers, track tables and sector data.
+inline u16 get_be16(const u8 *p) { return static_cast<u16>(p[0] << 8 | p[1]); }
+inline u32 get_be32(const u8 *p) {
+  return static_cast<u32>(p[0]) << 24 | static_cast<u32>(p[1]) << 16 | static_cast<u32>(p[2]) << 8 | p[3];
+}
+inline void put_be16(u8 *p, u32 v) {
+  p[0] = static_cast<u8>(v >> 8);
+  p[1] = static_cast<u8>(v);
+}
+inline void put_be32(u8 *p, u32 v) {
+  put_be16(p, v >> 16);
+  put_be16(p + 2, v);
+}
 
 // Chip side: line work, the disk event (slot 5) and the custom registers.
 void floppy_line_tick();
@@ -109,7 +125,7 @@ void floppy_reset();
 u8 drive_status_bits();
 void drive_control_write(u8 value);
 
-// Services for the boot ROM and the front-end.
+// Services for the boot ROM and the host.
 void floppy_read_sector(u32 track, u32 sector, u32 address);
 int floppy_drive_empty(int drive);
 void floppy_eject(int drive);

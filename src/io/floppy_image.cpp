@@ -18,6 +18,8 @@
 
 floppy_drive floppy_drives[2];
 
+char *configured_path(int drive) { return drive == 0 ? disk_path_df0 : disk_path_df1; }
+
 namespace {
 
 constexpr u32 sector_words = 544;
@@ -27,21 +29,6 @@ constexpr u32 max_sectors = 22;
 // Blank tracks already in the buffer, by density, so that an empty drive does not refill
 // its buffer at every line; 0 when the buffer holds anything else.
 s32 blank_density_held[2];
-
-u16 get_be16(const u8 *p) { return static_cast<u16>(p[0] << 8 | p[1]); }
-u32 get_be32(const u8 *p) {
-  return static_cast<u32>(p[0]) << 24 | static_cast<u32>(p[1]) << 16 | static_cast<u32>(p[2]) << 8 | p[3];
-}
-void put_be16(u8 *p, u32 v) {
-  p[0] = static_cast<u8>(v >> 8);
-  p[1] = static_cast<u8>(v);
-}
-void put_be32(u8 *p, u32 v) {
-  put_be16(p, v >> 16);
-  put_be16(p + 2, v);
-}
-
-char *configured_path(int drive) { return drive == 0 ? disk_path_df0 : disk_path_df1; }
 
 void copy_path(char *to, const char *from) { floppy_copy_path(to, from, host_path_size); }
 

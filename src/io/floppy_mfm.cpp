@@ -11,16 +11,6 @@ constexpr u32 mfm_mask = 0x55555555;
 constexpr u32 sector_words = 544;
 constexpr u32 max_sectors = 22;
 
-u32 get_be32(const u8 *p) {
-  return static_cast<u32>(p[0]) << 24 | static_cast<u32>(p[1]) << 16 | static_cast<u32>(p[2]) << 8 | p[3];
-}
-void put_be32(u8 *p, u32 v) {
-  p[0] = static_cast<u8>(v >> 24);
-  p[1] = static_cast<u8>(v >> 16);
-  p[2] = static_cast<u8>(v >> 8);
-  p[3] = static_cast<u8>(v);
-}
-
 void put_long(u16 *w, u32 v) {
   w[0] = static_cast<u16>(v >> 16);
   w[1] = static_cast<u16>(v);

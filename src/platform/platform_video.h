@@ -4,7 +4,7 @@
 // for and draws into it exactly as on the handheld, and every update or flip of that
 // surface is shown stretched, nearest neighbour, in the window.
 //
-// With SDL's dummy driver (the headless runs and the tests) nothing is shown anywhere: the
+// With SDL's dummy driver (the front-end's tests) nothing is shown anywhere: the
 // program then gets SDL's own screen at its own size, with no window and no stretch.
 //
 // The front-end makes, updates, flips and frees its screen through these calls in place of

@@ -4,8 +4,9 @@
 #include <vector>
 
 #include "chipset/audio.h"
+#include "chipset/seams.h"
 #include "chipset_fixture.h"
-#include "frontend/host_sound.h"
+#include "host/host_sound.h"
 
 // Channel states, countdowns, outputs, volumes and masks survive machine resets by design,
 // so a test that wants idle channels puts them there itself.

@@ -3,15 +3,18 @@
 #include <vector>
 
 #include "audio_fixture.h"
+#include "chipset/seams.h"
 
 namespace {
 
-// Mixes exactly up to the next output sample and answers it.
+// Mixes exactly up to the next output sample and answers it (0 for a sample that filled its
+// block: it went with the block handed to the host).
 s16 mix_one_sample() {
   last_mix_time = machine_time;
   output_countdown = 10;
   machine_time += 10;
   audio_mix_to_now();
+  if (sound_fill_pos - sound_fill_block.load() < 2) return 0;
   const u8 *p = sound_fill_pos - 2;
   return static_cast<s16>(static_cast<u16>(p[0] | (p[1] << 8)));
 }

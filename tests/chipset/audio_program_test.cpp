@@ -15,6 +15,7 @@
 
 #include "audio_fixture.h"
 #include "chipset/audio_capture.h"
+#include "chipset/seams.h"
 #include "support/machine_harness.h"
 
 namespace {

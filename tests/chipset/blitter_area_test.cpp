@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "blitter_fixture.h"
+#include "chipset/seams.h"
 
 using namespace blitter_test;
 

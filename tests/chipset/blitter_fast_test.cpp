@@ -7,6 +7,7 @@
 
 #include "blitter_fixture.h"
 #include "chipset/blitter_fast.h"
+#include "chipset/seams.h"
 
 using namespace blitter_test;
 

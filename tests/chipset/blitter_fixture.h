@@ -12,6 +12,7 @@
 
 #include "chipset/blitter.h"
 #include "chipset/chipset.h"
+#include "chipset/seams.h"
 #include "core/machine.h"
 #include "core/memory.h"
 #include "cpu/core.h"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "chipset/chipset.h"
+#include "chipset/seams.h"
 #include "core/machine.h"
 #include "core/memory.h"
 #include "cpu/core.h"

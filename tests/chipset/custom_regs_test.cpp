@@ -5,7 +5,7 @@
 #include "chipset/blitter.h"
 #include "chipset/display.h"
 #include "chipset_fixture.h"
-#include "frontend/host_events.h"
+#include "host/host_input.h"
 
 namespace {
 

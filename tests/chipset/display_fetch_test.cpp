@@ -6,6 +6,7 @@
 
 #include "chipset/chipset_fixture.h"
 #include "chipset/display.h"
+#include "chipset/seams.h"
 
 namespace {
 

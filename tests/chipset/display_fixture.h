@@ -1,10 +1,7 @@
 // Picture tests: an assembled program runs as the Kickstart through the machine harness with
-// a real host screen (SDL's dummy video driver), and the drawn frame is read back from the
-// screen's pixels. A copy of each checked frame goes to <build>/pictures/<name>.png.
+// the headless host's screen, and the drawn frame is read back from the screen's pixels. A copy of each checked frame goes to <build>/pictures/<name>.png.
 #pragma once
-#include <SDL.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <zlib.h>
 
 #include <cstdio>
@@ -15,7 +12,9 @@
 
 #include "chipset/chipset.h"
 #include "chipset/display.h"
-#include "frontend/host_video.h"
+#include "chipset/seams.h"
+#include "host/headless/headless_host.h"
+#include "host/host_screen.h"
 #include "support/machine_harness.h"
 
 namespace display_test {
@@ -77,7 +76,6 @@ class DisplayPicture : public ::testing::Test {
   static constexpr int width = 320;
   static constexpr int wide = 384;  // the start-up menu's screen
 
-  void SetUp() override { setenv("SDL_VIDEODRIVER", "dummy", 0); }
   void TearDown() override {
     frame_pacing_clock = {host_ticks_ms, host_delay_ms};
     close_host_video();
@@ -94,7 +92,7 @@ class DisplayPicture : public ::testing::Test {
       ADD_FAILURE() << "no video";
       return false;
     }
-    if (screen_w) host_screen = SDL_SetVideoMode(screen_w, screen_h, 16, 0);
+    if (screen_w) headless_make_screen(screen_w, screen_h);
     if (!open_machine_display()) {
       ADD_FAILURE() << "no host screen";
       return false;
@@ -134,11 +132,9 @@ class DisplayPicture : public ::testing::Test {
     std::error_code ignored;
     std::filesystem::create_directories(display_test::pictures_dir(), ignored);
     const std::string path = display_test::pictures_dir() + "/" + name + ".png";
-    const SDL_PixelFormat *f = host_screen->format;
-    const bool ok = display_test::write_png(path, screen_width, std::min(screen_height, rows), [f](int x, int y) {
-      Uint8 r, g, b;
-      SDL_GetRGB(pixel(x, y), const_cast<SDL_PixelFormat *>(f), &r, &g, &b);
-      return (static_cast<u32>(r) << 16) | (static_cast<u32>(g) << 8) | b;
+    const bool ok = display_test::write_png(path, screen_width, std::min(screen_height, rows), [](int x, int y) {
+      const pixel_rgb c = headless_pixel_rgb(pixel(x, y));
+      return (static_cast<u32>(c.r) << 16) | (static_cast<u32>(c.g) << 8) | c.b;
     });
     EXPECT_TRUE(ok) << "cannot write " << path;
   }

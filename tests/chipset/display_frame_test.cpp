@@ -8,6 +8,7 @@
 #include "chipset/chipset_fixture.h"
 #include "chipset/display.h"
 #include "chipset/display_fixture.h"
+#include "chipset/seams.h"
 
 namespace {
 
@@ -147,7 +148,6 @@ void fill_chip_ram(number_stream &next) {
 class DisplayStress : public ChipsetTest {
  protected:
   void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
     ChipsetTest::SetUp();
     ASSERT_EQ(start_sdl_video(), 1);
     ASSERT_EQ(open_machine_display(), 1);

@@ -60,8 +60,6 @@ TEST_F(DisplayPicture, CopperGradientAndAColourChangeInTheMiddleOfALine) {
 TEST_F(DisplayPicture, BorderLinesFillTheWholeRowOfTheStartupMenusScreen) {
   ASSERT_TRUE(run_program("display_copper", 3, {}, wide, rows));
   EXPECT_EQ(screen_width, wide);
-  EXPECT_EQ(display_width, 320);
-  EXPECT_EQ(display_height, 240);
   // A border line without colour changes fills all 384 pixels; the line with its colour
   // change is painted span by span over the 320 visible pixels only.
   expect_rows(0, rows, [](int x, int row) -> u32 {

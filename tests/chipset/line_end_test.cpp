@@ -1,7 +1,8 @@
 // The line end and the frame end: frame lengths, the interlace toggle, the vertical blank,
 // the disk check every fifth frame, the quit taken at a frame end and the joystick fire.
+#include "chipset/seams.h"
 #include "chipset_fixture.h"
-#include "frontend/host_events.h"
+#include "host/host_input.h"
 
 namespace {
 

@@ -72,11 +72,6 @@ inline void set_up_memory_from(const char *path) {
 
 inline const char *missing_rom_path() { return "/tmp/vornali_no_such_rom_file"; }
 
-// Reads through the machine-side map, as the boot ROM and disk DMA do.
-inline u32 map_read_word(u32 a) { return bank_page_table[a >> 16]->read_word(a); }
-inline u32 map_read_long(u32 a) { return bank_page_table[a >> 16]->read_long(a); }
-inline u32 map_read_byte(u32 a) { return bank_page_table[a >> 16]->read_byte(a); }
-
 class memory_fixture : public ::testing::Test {
  protected:
   void TearDown() override {

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "chipset/chipset.h"
+#include "chipset/seams.h"
 #include "core_fixture.h"
 #include "cpu/core.h"
 #include "io/floppy.h"

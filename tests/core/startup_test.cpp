@@ -1,8 +1,6 @@
 // The default settings, the quit and reset requests, the release of emulated memory, and
 // the platform stand-in that the program frame uses on the host.
-#include <SDL.h>
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <bit>
@@ -13,8 +11,6 @@
 #include "core/machine.h"
 #include "core/memory.h"
 #include "core_fixture.h"
-#include "frontend/host_events.h"
-#include "frontend/host_system.h"
 #include "platform/platform.h"
 
 namespace core_test {
@@ -159,26 +155,6 @@ void wait_for_exit_callback_then_home_exit() {
 TEST(PlatformDeathTest, HomeExitRunsTheExitCallback) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(wait_for_exit_callback_then_home_exit(), ::testing::ExitedWithCode(0), "");
-}
-
-// SIGINT, SIGTERM and SIGHUP, once the program's handlers are in (after SDL's video, which
-// puts its own on two of them), ask the quit and never end the program at once: it leaves
-// in order. With the watcher thread running, as in the program.
-void signal_then_look_for_the_quit(int signal_number) {
-  start_exit_watch_thread();
-  for (int i = 0; i < 1000 && platform_exit_callback_id() < 0; i++) usleep(2000);
-  host_sdl_init();
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) < 0) _exit(6);
-  install_quit_signals();
-  if (host_quit_requested()) _exit(5);
-  raise(signal_number);
-  _exit(host_quit_requested() ? 42 : 7);  // not 0: the HOME exit's status
-}
-
-TEST(PlatformDeathTest, HostSignalsAskTheQuit) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP})
-    EXPECT_EXIT(signal_then_look_for_the_quit(signal_number), ::testing::ExitedWithCode(42), "") << signal_number;
 }
 
 }  // namespace

@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <vector>
 
 #include "core/machine.h"
 #include "frontend/host_events.h"
+#include "host/host_system.h"
 #include "keybuf/keybuf.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -273,3 +277,27 @@ TEST_F(HostEvents, DrainDiscardsEventsAndEmptiesTheRing) {
   EXPECT_EQ(keybuf_has_key(), 0) << "the queued events are gone";
   EXPECT_EQ(amiga_key_held[0x22], 0);
 }
+
+namespace {
+
+// SIGINT, SIGTERM and SIGHUP, once the program's handlers are in (after SDL's video, which
+// puts its own on two of them), ask the quit and never end the program at once: it leaves
+// in order. With the watcher thread running, as in the program.
+void signal_then_look_for_the_quit(int signal_number) {
+  start_exit_watch_thread();
+  for (int i = 0; i < 1000 && platform_exit_callback_id() < 0; i++) usleep(2000);
+  host_system_start();
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) < 0) _exit(6);
+  install_quit_signals();
+  if (host_quit_requested()) _exit(5);
+  raise(signal_number);
+  _exit(host_quit_requested() ? 42 : 7);  // not 0: the HOME exit's status
+}
+
+TEST(HostEventsDeathTest, HostSignalsAskTheQuit) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP})
+    EXPECT_EXIT(signal_then_look_for_the_quit(signal_number), ::testing::ExitedWithCode(42), "") << signal_number;
+}
+
+}  // namespace

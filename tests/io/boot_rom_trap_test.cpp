@@ -8,15 +8,8 @@
 #include "cpu/core.h"
 #include "floppy_fixture.h"
 
-
 namespace floppy_test {
 namespace {
-
-u32 read_byte(u32 a) { return bank_page_table[a >> 16]->read_byte(a) & 0xFF; }
-u32 read_word(u32 a) { return bank_page_table[a >> 16]->read_word(a) & 0xFFFF; }
-u32 read_long(u32 a) { return bank_page_table[a >> 16]->read_long(a); }
-void write_word(u32 a, u32 v) { bank_page_table[a >> 16]->write_word(a, v); }
-void write_long(u32 a, u32 v) { bank_page_table[a >> 16]->write_long(a, v); }
 
 u32 &reg(unsigned n) { return live_context.regs[n]; }
 
@@ -53,10 +46,10 @@ class BootRom : public floppy_fixture {
     ASSERT_EQ(floppy_load_image(0, path("df0.adf").c_str()), 1);
   }
   void request(u32 block, u32 command, u32 destination, u32 offset, u32 length) {
-    write_word(block + 28, command);
-    write_long(block + 40, destination);
-    write_long(block + 44, offset);
-    write_long(block + 36, length);
+    map_write_word(block + 28, command);
+    map_write_long(block + 40, destination);
+    map_write_long(block + 44, offset);
+    map_write_long(block + 36, length);
     reg(reg_a0 + 1) = block;
   }
 };
@@ -76,12 +69,12 @@ TEST_P(SectorRequests, ReadWholeSectorsInDiskOrder) {
   bytes adf = adf_bytes(adf_size, 3);
   insert_df0(adf);
   const u32 destination = 0x20000;
-  ASSERT_EQ(read_long(destination), 0u);
+  ASSERT_EQ(map_read_long(destination), 0u);
   request(0x800, c.command, destination, c.offset, c.length);
   boot_rom_trap(3);
-  for (u32 k = 0; k < c.bytes_read; k++) ASSERT_EQ(read_byte(destination + k), adf[c.offset + k]) << k;
-  EXPECT_EQ(read_long(destination + c.bytes_read), 0u);
-  EXPECT_EQ(read_long(0x800 + 40), destination);  // the block is not written back
+  for (u32 k = 0; k < c.bytes_read; k++) ASSERT_EQ(map_read_byte(destination + k), adf[c.offset + k]) << k;
+  EXPECT_EQ(map_read_long(destination + c.bytes_read), 0u);
+  EXPECT_EQ(map_read_long(0x800 + 40), destination);  // the block is not written back
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -102,7 +95,7 @@ TEST_F(BootRom, OffsetInsideASectorReadsTheWholeSector) {
   insert_df0(adf);
   request(0x800, 2, 0x20000, 0x3FF, 0x200);
   boot_rom_trap(3);
-  for (u32 k = 0; k < 512; k++) ASSERT_EQ(read_byte(0x20000 + k), adf[0x200 + k]) << k;
+  for (u32 k = 0; k < 512; k++) ASSERT_EQ(map_read_byte(0x20000 + k), adf[0x200 + k]) << k;
 }
 
 TEST_F(BootRom, RequestsAreBoundedToTheDiskAndToMemory) {
@@ -111,15 +104,15 @@ TEST_F(BootRom, RequestsAreBoundedToTheDiskAndToMemory) {
   // Far longer than the disk: reads the disk once, over chip RAM as it repeats.
   request(0x800, 2, 0x80000, 0, 0xFFFFFFFF);
   boot_rom_trap(3);
-  EXPECT_EQ(read_byte(0x80000), adf[0]);
-  EXPECT_EQ(read_byte(0x80000 + adf_size - 1), adf[adf_size - 1]);
-  EXPECT_EQ(read_byte(0x80000 + adf_size - 1 - 0x100000), adf[adf_size - 1]);
-  EXPECT_EQ(read_long(0x80000 + adf_size - 0x100000), 0u);
+  EXPECT_EQ(map_read_byte(0x80000), adf[0]);
+  EXPECT_EQ(map_read_byte(0x80000 + adf_size - 1), adf[adf_size - 1]);
+  EXPECT_EQ(map_read_byte(0x80000 + adf_size - 1 - 0x100000), adf[adf_size - 1]);
+  EXPECT_EQ(map_read_long(0x80000 + adf_size - 0x100000), 0u);
   // Beyond the end of the disk: nothing.
   std::memset(chip_ram, 0, chip_ram_allocated);
   request(0x800, 2, 0x20000, 0xFFFFFE00, 0x10000);
   boot_rom_trap(3);
-  for (u32 a = 0x20000; a < 0x30000; a += 2) ASSERT_EQ(read_word(a), 0u) << a;
+  for (u32 a = 0x20000; a < 0x30000; a += 2) ASSERT_EQ(map_read_word(a), 0u) << a;
   // Into memory that is not there: nothing lands and nothing else happens.
   request(0x800, 2, 0x300000, 0, 0x800);
   boot_rom_trap(3);
@@ -127,18 +120,18 @@ TEST_F(BootRom, RequestsAreBoundedToTheDiskAndToMemory) {
   // Into the trap area, which always reads as zeros.
   request(0x800, 2, 0xF00000, 0, 0x800);
   boot_rom_trap(3);
-  EXPECT_EQ(read_long(0xF00000), 0u);
+  EXPECT_EQ(map_read_long(0xF00000), 0u);
 }
 
 TEST_F(BootRom, SectorReadUsesDf0WhateverTheCaller) {
   write_file(path("df1.adf"), adf_bytes(adf_size, 9));
   ASSERT_EQ(floppy_load_image(1, path("df1.adf").c_str()), 1);
   floppy_read_sector(0, 0, 0x20000);
-  EXPECT_EQ(read_long(0x20000), 0u);  // df0 is empty
+  EXPECT_EQ(map_read_long(0x20000), 0u);  // df0 is empty
   bytes adf = adf_bytes(adf_size, 5);
   insert_df0(adf);
   floppy_read_sector(3, 7, 0x20001);  // odd destinations keep the byte order
-  for (u32 k = 0; k < 512; k++) ASSERT_EQ(read_byte(0x20001 + k), adf[3 * track_bytes + 7 * 512 + k]) << k;
+  for (u32 k = 0; k < 512; k++) ASSERT_EQ(map_read_byte(0x20001 + k), adf[3 * track_bytes + 7 * 512 + k]) << k;
 }
 
 struct query_case {
@@ -190,7 +183,7 @@ TEST_F(BootRom, AcknowledgeClearsEveryRequestAndTheCiaRequestsBehindThem) {
   write_intreq(0x8000 | 0x0024);
   ASSERT_EQ(INTREQ & 0x202C, 0x202C);
   boot_rom_trap(2);
-  EXPECT_EQ(read_word(0xDFF01E) & 0x3FFF, 0u);
+  EXPECT_EQ(map_read_word(0xDFF01E) & 0x3FFF, 0u);
   EXPECT_EQ(cia_a.icr, 0u);
   EXPECT_EQ(cia_b.icr, 0u);
 }
@@ -208,16 +201,16 @@ TEST_F(BootRom, BootBlockGetsTheStandInLibraryAndTheMachineSetUp) {
   EXPECT_EQ(reg(reg_a0 + 1), 0x800u);
   EXPECT_EQ(reg(reg_a7), 0x80000u);
   EXPECT_EQ(reg(reg_inactive_sp), 0x800u);
-  for (u32 v = 2; v <= 47; v++) ASSERT_EQ(read_long(4 * v), 0xF8001Au) << v;
-  EXPECT_EQ(read_long(4), 0x676u);
-  for (u32 e = 0x406; e <= 0x670; e += 6) ASSERT_EQ(read_word(e), 0x4EF9u) << e;
+  for (u32 v = 2; v <= 47; v++) ASSERT_EQ(map_read_long(4 * v), 0xF8001Au) << v;
+  EXPECT_EQ(map_read_long(4), 0x676u);
+  for (u32 e = 0x406; e <= 0x670; e += 6) ASSERT_EQ(map_read_word(e), 0x4EF9u) << e;
   const u32 targets[][2] = {{0x4B0, 0xF80014}, {0x5A0, 0xF80020}, {0x5B2, 0xF80026}, {0x5AC, 0xF8002C}, {0x5A6, 0xF8002A}, {0x408, 0xF8000C}};
-  for (const auto &t : targets) EXPECT_EQ(read_long(t[0]), t[1]) << std::hex << t[0];
-  EXPECT_EQ(read_byte(0x79F), 0u);
-  EXPECT_EQ(read_long(0x3000), 0xFFFFFFFEu);
-  for (u32 k = 0; k < 2048; k++) ASSERT_EQ(read_byte(0x4000 + k), adf[k]) << k;
-  EXPECT_EQ(read_long(0x4000 + 2048), 0u);
-  EXPECT_EQ(read_word(0x800 + 28), 2u);
+  for (const auto &t : targets) EXPECT_EQ(map_read_long(t[0]), t[1]) << std::hex << t[0];
+  EXPECT_EQ(map_read_byte(0x79F), 0u);
+  EXPECT_EQ(map_read_long(0x3000), 0xFFFFFFFEu);
+  for (u32 k = 0; k < 2048; k++) ASSERT_EQ(map_read_byte(0x4000 + k), adf[k]) << k;
+  EXPECT_EQ(map_read_long(0x4000 + 2048), 0u);
+  EXPECT_EQ(map_read_word(0x800 + 28), 2u);
   EXPECT_EQ(COP1LC, 0x3000u);
   EXPECT_EQ(INTENA, 0x602C);
   EXPECT_EQ(cia_b.prb, 0xF7u);
@@ -237,14 +230,14 @@ TEST_F(BootRom, KickstartFromDiskStaysForTheResetAfterIt) {
   EXPECT_EQ(run_request, 2);
   EXPECT_EQ(live_context.pc, 0xFC0002u);
   for (u32 k = 0; k < 0x40000; k += 0x101) {
-    ASSERT_EQ(read_byte(0xF80000 + k), adf[0x200 + k]) << k;
-    ASSERT_EQ(read_byte(0xFC0000 + k), adf[0x200 + k]) << k;
+    ASSERT_EQ(map_read_byte(0xF80000 + k), adf[0x200 + k]) << k;
+    ASSERT_EQ(map_read_byte(0xFC0000 + k), adf[0x200 + k]) << k;
   }
   EXPECT_EQ(rom_checksum, rom_area_checksum());
   // The reset's memory rebuild finds the ROM unchanged and keeps it.
   rebuild_memory_map();
-  EXPECT_EQ(read_byte(0xF80007), adf[0x207]);
-  EXPECT_EQ(read_long(0xF80000), get_be32(adf, 0x200));
+  EXPECT_EQ(map_read_byte(0xF80007), adf[0x207]);
+  EXPECT_EQ(map_read_long(0xF80000), get_be32(adf, 0x200));
   EXPECT_EQ(builtin_rom_active, 0);
 }
 

@@ -8,7 +8,8 @@
 #include "cia/cia.h"
 #include "core/machine.h"
 #include "core/rom.h"
-#include "frontend/host_events.h"
+#include "host/headless/headless_host.h"
+#include "host/host_input.h"
 #include "keybuf/keybuf.h"
 
 namespace cia_test {
@@ -39,7 +40,7 @@ class CiaMachine : public ::testing::Test {
     cia_b.alarm = 0;
     keybuf_reset();
     reset_cias();
-    reset_host_input();
+    reset_headless_input();
     joy1_fire = 0;
     INTENA = 0;
     write_intreq(0x7FFF);

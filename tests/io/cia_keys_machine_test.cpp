@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "chipset/chipset.h"
+#include "chipset/seams.h"
 #include "keybuf/keybuf.h"
 #include "support/machine_harness.h"
 

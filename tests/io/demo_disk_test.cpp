@@ -3,9 +3,8 @@
 // which sets up the copper, bitplanes, sprites, blitter and audio and then reacts to the
 // mouse, the joystick in port 2 and the keyboard. The checks read chip RAM (the program's
 // state block at 0x0C00, its copper list, planes and sprites), the chips' registers and
-// the frames drawn into the host screen (SDL's dummy video driver); copies of the checked
+// the frames drawn into the headless host's screen; copies of the checked
 // frames go to <build>/pictures/demo_*.png.
-#include <SDL.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -25,14 +24,16 @@
 #include "chipset/chipset.h"
 #include "chipset/display.h"
 #include "chipset/display_fixture.h"
+#include "chipset/seams.h"
 #include "core/boot_rom.h"
 #include "core/machine.h"
 #include "core/memory.h"
 #include "core/rom.h"
 #include "cpu/core.h"
-#include "frontend/host_events.h"
-#include "frontend/host_sound.h"
-#include "frontend/host_video.h"
+#include "host/headless/headless_host.h"
+#include "host/host_input.h"
+#include "host/host_screen.h"
+#include "host/host_sound.h"
 #include "io/diskfile.h"
 #include "io/floppy.h"
 #include "keybuf/keybuf.h"
@@ -136,11 +137,9 @@ void save_picture(const snapshot &s, const std::string &name) {
   std::error_code ignored;
   std::filesystem::create_directories(display_test::pictures_dir(), ignored);
   const std::string path = display_test::pictures_dir() + "/" + name + ".png";
-  SDL_PixelFormat *f = host_screen->format;
   EXPECT_TRUE(display_test::write_png(path, screen_columns, screen_rows, [&](int x, int y) {
-    Uint8 r, g, b;
-    SDL_GetRGB(s.pixel(x, y), f, &r, &g, &b);
-    return (static_cast<u32>(r) << 16) | (static_cast<u32>(g) << 8) | b;
+    const pixel_rgb c = headless_pixel_rgb(s.pixel(x, y));
+    return (static_cast<u32>(c.r) << 16) | (static_cast<u32>(c.g) << 8) | c.b;
   })) << "cannot write " << path;
 }
 
@@ -200,7 +199,6 @@ void scripted_ports(int port, int *direction, int *fire) {
 class DemoDisk : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
     disk = read_disk();
     ASSERT_EQ(disk.size(), 901120u) << "the demonstration disk is missing: " << disk_path();
     ASSERT_LT(disk_path().size(), sizeof disk_path_df0);
@@ -239,7 +237,7 @@ class DemoDisk : public ::testing::Test {
     floppy_insert_at_start();
     ASSERT_FALSE(floppy_drive_empty(0));
     init_cpu();
-    reset_host_input();
+    reset_headless_input();
     // The host screen as the start-up opens it after the menu: every frame is drawn.
     ASSERT_TRUE(start_sdl_video() && open_machine_display()) << "no host screen";
     if (sound) {

@@ -34,17 +34,9 @@ inline bytes adf_bytes(u32 n, u32 salt = 0) {
   return b;
 }
 
-inline void put_be16(bytes &b, std::size_t at, u32 v) {
-  b[at] = static_cast<u8>(v >> 8);
-  b[at + 1] = static_cast<u8>(v);
-}
-inline void put_be32(bytes &b, std::size_t at, u32 v) {
-  put_be16(b, at, v >> 16);
-  put_be16(b, at + 2, v);
-}
-inline u32 get_be32(const bytes &b, std::size_t at) {
-  return static_cast<u32>(b[at]) << 24 | static_cast<u32>(b[at + 1]) << 16 | static_cast<u32>(b[at + 2]) << 8 | b[at + 3];
-}
+inline void put_be16(bytes &b, std::size_t at, u32 v) { ::put_be16(b.data() + at, v); }
+inline void put_be32(bytes &b, std::size_t at, u32 v) { ::put_be32(b.data() + at, v); }
+inline u32 get_be32(const bytes &b, std::size_t at) { return ::get_be32(b.data() + at); }
 
 struct zem1_track {
   u32 type;   // 0 sector track, 1 raw MFM

@@ -10,12 +10,13 @@
 #include <iterator>
 
 #include "chipset/chipset.h"
+#include "chipset/seams.h"
 #include "core/boot_rom.h"
 #include "core/machine.h"
 #include "core/memory.h"
 #include "core/rom.h"
 #include "cpu/core.h"
-#include "frontend/host_events.h"
+#include "host/headless/headless_host.h"
 #include "io/diskfile.h"
 #include "io/floppy.h"
 #include "keybuf/keybuf.h"
@@ -96,7 +97,7 @@ bool start_machine(const std::string &rom_file, const machine_options &options) 
   chipset_setup();
   floppy_insert_at_start();
   init_cpu();
-  reset_host_input();
+  reset_headless_input();
   return true;
 }
 

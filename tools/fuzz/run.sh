@@ -1,5 +1,6 @@
 #!/bin/sh
-# Builds the drive-loader fuzzers with clang and runs each for a bounded time.
+# Builds the drive-loader fuzzers with clang, in a build with the front-end off (they need
+# no SDL), and runs each for a bounded time.
 #   tools/fuzz/run.sh [seconds per fuzzer, default 20] [build folder, default /tmp/vornali-fuzz-build]
 set -e
 seconds=${1:-20}
@@ -8,7 +9,7 @@ mkdir -p "$build"
 build=$(cd "$build" && pwd)
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 cmake -S "$source_dir" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang \
-  -DVORNALI_TESTS=OFF > "$build.configure.log"
+  -DVORNALI_TESTS=OFF -DVORNALI_FRONTEND=OFF > "$build.configure.log"
 python3 "$source_dir/tools/fuzz/make_seeds.py" "$build"
 status=0
 for name in image_formats gzip change_file rom_file; do

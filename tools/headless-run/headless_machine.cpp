@@ -1,6 +1,5 @@
 #include "headless_machine.h"
 
-#include <stdlib.h>
 #include <sys/resource.h>
 
 #include <chrono>
@@ -8,14 +7,14 @@
 
 #include "chipset/chipset.h"
 #include "chipset/display.h"
+#include "chipset/seams.h"
 #include "core/boot_rom.h"
 #include "core/machine.h"
 #include "core/memory.h"
 #include "core/rom.h"
 #include "cpu/core.h"
-#include "frontend/host_events.h"
-#include "frontend/host_sound.h"
-#include "frontend/host_video.h"
+#include "host/host_screen.h"
+#include "host/host_sound.h"
 #include "io/diskfile.h"
 #include "io/floppy.h"
 #include "keybuf/keybuf.h"
@@ -58,9 +57,6 @@ void frame_drawn() {
 }  // namespace
 
 bool start_machine(const machine_setup &setup, std::string *error) {
-  // Without a display the picture goes to SDL's dummy driver.
-  setenv("SDL_VIDEODRIVER", "dummy", 0);
-
   set_default_settings();
   // An empty ROM path cannot be opened: the built-in boot ROM takes its place.
   if (!copy_path(rom_path, sizeof rom_path, setup.rom, "ROM", error)) return false;

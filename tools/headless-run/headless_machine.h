@@ -1,7 +1,7 @@
 // The machine started as the program starts it, but without the menus, a window or sound:
-// for the headless-run tool, tests and benchmarks. The picture is drawn into a host screen
-// of SDL's dummy video driver (unless another driver is asked for), so the frames are the
-// ones the program would show.
+// for the headless-run tool, tests and benchmarks. It runs on the headless host, whose
+// screen in memory has the pixel format of the program's, so the frames are the ones the
+// program would show.
 #pragma once
 #include <functional>
 #include <string>

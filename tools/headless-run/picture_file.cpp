@@ -1,6 +1,5 @@
 #include "picture_file.h"
 
-#include <SDL.h>
 #include <png.h>
 
 #include <algorithm>
@@ -8,12 +7,13 @@
 #include <vector>
 
 #include "chipset/display.h"
-#include "frontend/host_video.h"
+#include "host/headless/headless_host.h"
+#include "host/host_screen.h"
 
 namespace headless {
 
 bool write_screen_png(const std::string &path, std::string *error) {
-  if (!host_screen || !screen_pixels) {
+  if (!screen_pixels) {
     *error = "no host screen";
     return false;
   }
@@ -43,15 +43,13 @@ bool write_screen_png(const std::string &path, std::string *error) {
   png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
-  SDL_PixelFormat *format = host_screen->format;
   for (int y = 0; y < height; y++) {
     const u16 *pixels = reinterpret_cast<const u16 *>(screen_pixels + static_cast<std::size_t>(y) * screen_pitch);
     for (int x = 0; x < width; x++) {
-      Uint8 r, g, b;
-      SDL_GetRGB(pixels[x], format, &r, &g, &b);
-      row[3 * x] = r;
-      row[3 * x + 1] = g;
-      row[3 * x + 2] = b;
+      const pixel_rgb c = headless_pixel_rgb(pixels[x]);
+      row[3 * x] = c.r;
+      row[3 * x + 1] = c.g;
+      row[3 * x + 2] = c.b;
     }
     png_write_row(png, row.data());
   }

@@ -47,15 +47,13 @@ inline void arith_dn_body() {
   }
 }
 
-constexpr u32 size_field(char size) { return size == 'b' ? 0x00 : size == 'w' ? 0x40 : 0x80; }
-
 }  // namespace
 }  // namespace cpu
 
 #define ARITH_DN_HANDLER(OP, SZ, SRC) \
   VORNALI_HANDLER(op_##OP##_##SZ##_##SRC##_dn) { cpu::arith_dn_body<cpu::alu_##OP, cpu::sz::SZ, cpu::ea::SRC>(); }
 #define ARITH_DN_REGISTER(OP, SZ, SRC)                                                          \
-  put_ea_form<ea::SRC>(alu_##OP::line | size_field(#SZ[0]), 0x0E00, VORNALI_OP(op_##OP##_##SZ##_##SRC##_dn));
+  put_ea_form<ea::SRC>(alu_##OP::line | sz::SZ::size_field, 0x0E00, VORNALI_OP(op_##OP##_##SZ##_##SRC##_dn));
 
 // OR and AND take the data forms, SUB, ADD and CMP every form (the byte form on An halts).
 #define ARITH_DN_ROWS(X)                                                                         \

@@ -53,15 +53,17 @@ inline void arith_mem_body() {
   slice_cycles_left -= arith_mem_cycles<S, Dst>();
 }
 
-constexpr u32 size_field(char size) { return size == 'b' ? 0x100 : size == 'w' ? 0x140 : 0x180; }
+// Bit 8 of the opcode sends the result to the effective address.
+constexpr u32 to_memory_bit = 0x100;
 
 }  // namespace
 }  // namespace cpu
 
 #define ARITH_MEM_HANDLER(OP, SZ, DST) \
   VORNALI_HANDLER(op_##OP##_##SZ##_dn_##DST) { cpu::arith_mem_body<cpu::mem_##OP, cpu::sz::SZ, cpu::ea::DST>(); }
-#define ARITH_MEM_REGISTER(OP, SZ, DST) \
-  put_ea_form<ea::DST>(mem_##OP::line | size_field(#SZ[0]), 0x0E00, VORNALI_OP(op_##OP##_##SZ##_dn_##DST));
+#define ARITH_MEM_REGISTER(OP, SZ, DST)                                                     \
+  put_ea_form<ea::DST>(mem_##OP::line | to_memory_bit | sz::SZ::size_field, 0x0E00,        \
+                       VORNALI_OP(op_##OP##_##SZ##_dn_##DST));
 
 // Memory destinations for OR, AND, SUB and ADD; EOR also reaches a data register.
 #define ARITH_MEM_SIZES(X, OP) \

@@ -129,7 +129,6 @@ inline void extended_body() {
   slice_cycles_left -= extended_cycles<Op, S, Src>();
 }
 
-constexpr u32 size_field(char size) { return size == 'b' ? 0x00 : size == 'w' ? 0x40 : 0x80; }
 constexpr u32 memory_bit(bool is_register) { return is_register ? 0 : 8; }
 
 }  // namespace
@@ -141,7 +140,7 @@ constexpr u32 memory_bit(bool is_register) { return is_register ? 0 : 8; }
   }
 #define EXTENDED_REGISTER(OP, SZ, SRC, DST)                                                      \
   arith::put_register_pair_form<ea::SRC, ea::DST>(                                               \
-      ext_##OP::line | size_field(#SZ[0]) | memory_bit(ea::SRC::is_dreg),                        \
+      ext_##OP::line | sz::SZ::size_field | memory_bit(ea::SRC::is_dreg),                        \
       VORNALI_OP(op_##OP##_##SZ##_##SRC##_##DST));
 
 #define EXTENDED_PREDEC_FORMS(X, OP, SZ)                                                             \

@@ -36,15 +36,13 @@ inline void shift_reg_body() {
   slice_cycles_left -= shift_base<S, Count> + 2 * static_cast<int>(n);
 }
 
-constexpr u32 size_field(char size) { return size == 'b' ? 0x00 : size == 'w' ? 0x40 : 0x80; }
-
 }  // namespace
 }  // namespace cpu
 
 #define SHIFT_REG_HANDLER(OP, SZ, COUNT) \
   VORNALI_HANDLER(op_##OP##_##SZ##_##COUNT##_dn) { cpu::shift_reg_body<cpu::arith::OP, cpu::sz::SZ, cpu::count_##COUNT>(); }
 #define SHIFT_REG_REGISTER(OP, SZ, COUNT)                                                                   \
-  put_ea_form<ea::dn>(0xE000 | shift_fields<arith::OP>() | size_field(#SZ[0]) | count_##COUNT::field, 0x0E00, \
+  put_ea_form<ea::dn>(0xE000 | shift_fields<arith::OP>() | sz::SZ::size_field | count_##COUNT::field, 0x0E00, \
                       VORNALI_OP(op_##OP##_##SZ##_##COUNT##_dn));
 
 #define SHIFT_REG_SIZES(X, OP)                                                        \

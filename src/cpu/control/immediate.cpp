@@ -61,8 +61,6 @@ inline void immediate_body() {
   slice_cycles_left -= immediate_cycles<Op, S, D>();
 }
 
-template <class S>
-constexpr u32 size_bits = S::bytes == 1 ? 0x00 : S::bytes == 2 ? 0x40 : 0x80;
 }  // namespace
 }  // namespace cpu
 
@@ -80,7 +78,7 @@ constexpr u32 size_bits = S::bytes == 1 ? 0x00 : S::bytes == 2 ? 0x40 : 0x80;
 IMMEDIATE_OPERATIONS(IMMEDIATE_HANDLERS_OF, _)
 
 #define IMMEDIATE_REGISTER(OP, SZ, DST)                                                           \
-  put_ea_form<ea::DST>(immop::OP::base | size_bits<sz::SZ>, 0, VORNALI_OP(op_##OP##_##SZ##_imm_##DST));
+  put_ea_form<ea::DST>(immop::OP::base | sz::SZ::size_field, 0, VORNALI_OP(op_##OP##_##SZ##_imm_##DST));
 #define IMMEDIATE_REGISTERS(OP, SZ) VORNALI_EA_DATA_ALTERABLE(IMMEDIATE_REGISTER, OP, SZ)
 #define IMMEDIATE_REGISTERS_OF(UNUSED, OP) IMMEDIATE_SIZES(IMMEDIATE_REGISTERS, OP)
 

@@ -51,12 +51,6 @@ inline u32 pop_word() {
   return v;
 }
 
-inline void exchange_stack_pointers() {
-  const u32 sp = areg(7);
-  areg(7) = live_context.regs[reg_inactive_sp];
-  live_context.regs[reg_inactive_sp] = sp;
-}
-
 }  // namespace
 }  // namespace cpu
 

@@ -55,8 +55,6 @@ inline void quick_body() {
   slice_cycles_left -= quick_cycles<S, D>();
 }
 
-constexpr u32 size_bits(const char *size) { return size[0] == 'b' ? 0x00 : size[0] == 'w' ? 0x40 : 0x80; }
-
 }  // namespace
 }  // namespace cpu
 
@@ -72,7 +70,7 @@ QUICK_HANDLERS(subq)
 
 // 0101 qqqx ss mmm rrr: the quick field is free.
 #define QUICK_REGISTER(OP, SZ, FORM) \
-  put_ea_form<ea::FORM>(0x5000 | OP::opcode_bit | size_bits(#SZ), 0x0E00, VORNALI_OP(op_##OP##_##SZ##_quick_##FORM));
+  put_ea_form<ea::FORM>(0x5000 | OP::opcode_bit | sz::SZ::size_field, 0x0E00, VORNALI_OP(op_##OP##_##SZ##_quick_##FORM));
 #define QUICK_REGISTERS(OP)                         \
   VORNALI_EA_DATA_ALTERABLE(QUICK_REGISTER, OP, b)  \
   VORNALI_EA_ALTERABLE(QUICK_REGISTER, OP, w)       \

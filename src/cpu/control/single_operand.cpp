@@ -92,8 +92,6 @@ inline void unary_body() {
   slice_cycles_left -= unary_cycles<Op, S, D>();
 }
 
-template <class S>
-constexpr u32 size_bits = S::bytes == 1 ? 0x00 : S::bytes == 2 ? 0x40 : 0x80;
 }  // namespace
 }  // namespace cpu
 
@@ -110,7 +108,7 @@ constexpr u32 size_bits = S::bytes == 1 ? 0x00 : S::bytes == 2 ? 0x40 : 0x80;
 UNARY_OPERATIONS(UNARY_HANDLERS_OF, _)
 
 #define UNARY_REGISTER(NAME, OP, SZ, DST) \
-  put_ea_form<ea::DST>(unop::OP::base | size_bits<sz::SZ>, 0, VORNALI_OP(op_##NAME##_##SZ##_##DST));
+  put_ea_form<ea::DST>(unop::OP::base | sz::SZ::size_field, 0, VORNALI_OP(op_##NAME##_##SZ##_##DST));
 #define UNARY_REGISTERS(NAME, OP, SZ) VORNALI_EA_DATA_ALTERABLE(UNARY_REGISTER, NAME, OP, SZ)
 #define UNARY_REGISTERS_OF(UNUSED, NAME, OP) UNARY_SIZES(UNARY_REGISTERS, NAME, OP)
 

@@ -9,13 +9,7 @@ namespace cpu {
 // stack pointer.
 inline void enter_new_sr(u32 v) {
   split_sr(v);
-  if (!supervisor_word) {
-    u32 &a7 = areg(7);
-    u32 &other = live_context.regs[reg_inactive_sp];
-    const u32 t = a7;
-    a7 = other;
-    other = t;
-  }
+  if (!supervisor_word) exchange_stack_pointers();
 }
 
 // Charges an SR writer its cost. When the new SR unmasks a pending level (level 7 always
