@@ -341,14 +341,12 @@ void run_plane_aligned(plane_run &r, s32 units) {
     r.store_word();
     r.bits = 0;
   }
-  if (r.i == 0 && units >= 2) {
-    const u32 a = r.unit();
-    r.o = (a << 16) | r.unit();
-    r.store_word();
-  }
-  // After the first unit the shifter's low half is empty on entry, so two units are one
-  // 48-bit window (the word in the shifter, the fetched word, the next one) shifted by the
-  // delay.
+  // A first unit without a parallel load leaves the fetched word unused: with it taken as
+  // zero, every unit below starts with the load.
+  if (r.i == 0 && !r.load_first) r.f = 0;
+  // Each unit ORs the fetched word into the shifter's low half, puts out the window's top
+  // 16 bits and shifts by 16, so two units are one 48-bit window (the shifter with the
+  // fetched word, and the next word) shifted by the delay.
   const s32 pairs = (units - r.i) / 2;
   const u32 at = r.ptr & chip_ram_mask;
   if (pairs > 0 && !(r.ptr & 1) && at + 4u * static_cast<u32>(pairs) - 1u <= chip_ram_mask) {
@@ -448,14 +446,21 @@ s32 fetch_whole_units(s32 pos, s32 until, s32 stop) {
   if (stop_state == 3 || shift_bits != 0 || (fetch_cycle & static_cast<s32>(fetch_unit_mask)) != 0 ||
       shown_planes != current_decision.plane_count)
     return pos;
-  if (current_decision.output_start == -1 && fetch_state != 2) return fetch_first_unit(pos, until, stop);
+  // The line's first unit only fetches its words. With planes shown, the units after it run
+  // here too: the output opens at the second unit, which starts with the parallel load.
+  const bool fetch_only_first = current_decision.output_start == -1 && fetch_state != 2;
+  if (fetch_only_first && shown_planes == 0) return fetch_first_unit(pos, until, stop);
 
   // How many units, with the stop logic of each unit's cycles worked out ahead.
   s32 state;
-  const s32 units = whole_units_ahead(pos, until, stop, plane_line_words * 2, &state);
-  if (units == 0) return pos;
+  const s32 all_units = whole_units_ahead(pos, until, stop, plane_line_words * 2 + (fetch_only_first ? 1 : 0), &state);
+  if (all_units == 0) return pos;
+  const s32 skipped = fetch_only_first ? 1 : 0;
+  const s32 units = all_units - skipped;
+  if (units == 0) return fetch_first_unit(pos, until, stop);
+  pos += skipped * unit;
 
-  const bool load_first = fetch_state == 2;
+  const bool load_first = fetch_only_first || fetch_state == 2;
   if (current_decision.output_start == -1) open_bitplane_output(pos);
 
   const s32 planes = shown_planes;
@@ -467,6 +472,10 @@ s32 fetch_whole_units(s32 pos, s32 until, s32 stop) {
   for (s32 p = 0; p < planes; p++) {
     plane_run r{shifter[p], out_word[p], fetched[p], BPLxPT[p], out_bits, out_index, plane_delay[p & 1],
                 store[p], 0, load_first, 0};
+    if (fetch_only_first) {
+      r.f = chip_ram_word(r.ptr);
+      r.ptr += 2;
+    }
     if (aligned)
       run_plane_aligned(r, units);
     else
@@ -497,7 +506,7 @@ s32 fetch_whole_units(s32 pos, s32 until, s32 stop) {
   out_index = end_index;
   stop_state = state;
   fetch_state = planes > 0 ? 2 : 1;
-  fetch_cycle += units * unit;
+  fetch_cycle += all_units * unit;
   return pos + units * unit;
 }
 
