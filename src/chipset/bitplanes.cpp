@@ -446,6 +446,8 @@ s32 fetch_whole_units(s32 pos, s32 until, s32 stop) {
   if (stop_state == 3 || shift_bits != 0 || (fetch_cycle & static_cast<s32>(fetch_unit_mask)) != 0 ||
       shown_planes != current_decision.plane_count)
     return pos;
+  // A unit that starts the last stage of the stop ends the fetch: left to the cycle steps.
+  if (stop_state == 2 && (fetch_cycle & 7) == 0) return pos;
   // The line's first unit only fetches its words. With planes shown, the units after it run
   // here too: the output opens at the second unit, which starts with the parallel load.
   const bool fetch_only_first = current_decision.output_start == -1 && fetch_state != 2;
@@ -725,8 +727,10 @@ void finish_line_fetch(s32 hpos_now) {
   current_decision.plane_res = static_cast<u8>(shift_res);
 
   // Modulos: BPL1MOD to planes 1, 3, 5, 7 and BPL2MOD to planes 2, 4, 6 (counted from 1).
-  for (s32 p = 0; p < bitplane_count && p < 8; p++)
-    BPLxPT[p] += static_cast<u32>(static_cast<s32>((p & 1) ? BPL2MOD : BPL1MOD));
+  // Read once: the pointer stores could otherwise alias them.
+  const s32 modulo_planes = std::min<s32>(bitplane_count, 8);
+  const u32 modulos[2] = {static_cast<u32>(static_cast<s32>(BPL1MOD)), static_cast<u32>(static_cast<s32>(BPL2MOD))};
+  for (s32 p = 0; p < modulo_planes; p++) BPLxPT[p] += modulos[p & 1];
 
   current_decision.bplcon0 = BPLCON0;
   current_decision.bplcon2 = BPLCON2;
