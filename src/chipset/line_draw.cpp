@@ -81,6 +81,8 @@ __attribute__((target("avx2"))) void decode_planes_wide(u8 *destination, s32 wor
   const __m256i bit = _mm256_set1_epi64x(static_cast<long long>(0x0102040810204080ull));
   for (s32 w = 0; w < words; w++) {
     __m256i pixels = _mm256_setzero_si256();
+    // Unrolled, so that each plane's value is a constant and not a shift and broadcast.
+#pragma GCC unroll 8
     for (int p = 0; p < Planes; p++) {
       const __m256i bytes = _mm256_shuffle_epi8(_mm256_set1_epi32(static_cast<int>(data[p][w])), spread);
       const __m256i set = _mm256_cmpeq_epi8(_mm256_and_si256(bytes, bit), bit);
