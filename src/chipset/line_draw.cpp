@@ -201,6 +201,7 @@ constexpr colour_byte_picks colour_byte_pick = make_colour_byte_picks();
 // Byte b of 16 host colours, in colour order.
 __attribute__((target("ssse3"))) inline __m128i colour_bytes(const u32 *colours, int b) {
   __m128i bytes = _mm_setzero_si128();
+#pragma GCC unroll 4
   for (int q = 0; q < 4; q++) {
     const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i *>(colours + 4 * q));
     const __m128i pick = _mm_load_si128(reinterpret_cast<const __m128i *>(colour_byte_pick.pick[b][q]));
@@ -214,6 +215,35 @@ __attribute__((target("ssse3"))) inline __m128i colour_bytes(const u32 *colours,
 // by the low four bits of each colour index, each of a byte's two tables giving 0 for the
 // indices of the other. A round of sixteen with an index of 32 or more (a sixth plane) is
 // painted one pixel at a time. Answers the pixels painted: the rounds of sixteen.
+// One round of sixteen of write_pixels_by_shuffle, with the four tables.
+template <int Step>
+__attribute__((target("ssse3"))) inline void shuffle_sixteen(u16 *to, const u8 *at, const u32 *colours, __m128i low0,
+                                                             __m128i high0, __m128i low1, __m128i high1) {
+  __m128i index;
+  if constexpr (Step == 1) {
+    index = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
+  } else {
+    // Every second byte: the high-resolution pixels shown.
+    const __m128i even_bytes = _mm_set1_epi16(0x00FF);
+    const __m128i a = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(at)), even_bytes);
+    const __m128i b = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(at + 16)), even_bytes);
+    index = _mm_packus_epi16(a, b);
+  }
+  if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(index, _mm_set1_epi8(static_cast<char>(0xE0))),
+                                       _mm_setzero_si128())) != 0xFFFF) {
+    for (s32 i = 0; i < 16; i++) to[i] = static_cast<u16>(colours[at[i * Step]]);
+    return;
+  }
+  // A shuffle index with its top bit set gives 0: index + 0x70 keeps the top bit clear
+  // (and the low four bits) for colours 0-15 only, index - 16 for colours 16-31 only.
+  const __m128i k0 = _mm_add_epi8(index, _mm_set1_epi8(0x70));
+  const __m128i k1 = _mm_sub_epi8(index, _mm_set1_epi8(0x10));
+  const __m128i low = _mm_or_si128(_mm_shuffle_epi8(low0, k0), _mm_shuffle_epi8(low1, k1));
+  const __m128i high = _mm_or_si128(_mm_shuffle_epi8(high0, k0), _mm_shuffle_epi8(high1, k1));
+  _mm_storeu_si128(reinterpret_cast<__m128i *>(to), _mm_unpacklo_epi8(low, high));
+  _mm_storeu_si128(reinterpret_cast<__m128i *>(to + 8), _mm_unpackhi_epi8(low, high));
+}
+
 template <int Step>
 __attribute__((target("ssse3"))) s32 write_pixels_by_shuffle(u16 *out, const u8 *src, s32 shown, const u32 *colours) {
   const s32 rounds = shown / 16;
@@ -222,49 +252,27 @@ __attribute__((target("ssse3"))) s32 write_pixels_by_shuffle(u16 *out, const u8 
   const __m128i high0 = colour_bytes(colours, 1);
   const __m128i low1 = colour_bytes(colours + 16, 0);
   const __m128i high1 = colour_bytes(colours + 16, 1);
-  const __m128i above_31 = _mm_set1_epi8(static_cast<char>(0xE0));
-  const __m128i bit_4 = _mm_set1_epi8(0x10);
-  const __m128i to_first = _mm_set1_epi8(0x70);
-  const __m128i even_bytes = _mm_set1_epi16(0x00FF);
-  for (s32 r = 0; r < rounds; r++) {
-    const u8 *const at = src + 16 * Step * r;
-    u16 *const to = out + 16 * r;
-    __m128i index;
-    if constexpr (Step == 1) {
-      index = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
-    } else {
-      // Every second byte: the high-resolution pixels shown.
-      const __m128i a = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(at)), even_bytes);
-      const __m128i b = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(at + 16)), even_bytes);
-      index = _mm_packus_epi16(a, b);
-    }
-    if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(index, above_31), _mm_setzero_si128())) != 0xFFFF) {
-      for (s32 i = 0; i < 16; i++) to[i] = static_cast<u16>(colours[at[i * Step]]);
-      continue;
-    }
-    // A shuffle index with its top bit set gives 0: index + 0x70 keeps the top bit clear
-    // (and the low four bits) for colours 0-15 only, index - 16 for colours 16-31 only.
-    const __m128i k0 = _mm_add_epi8(index, to_first);
-    const __m128i k1 = _mm_sub_epi8(index, bit_4);
-    const __m128i low = _mm_or_si128(_mm_shuffle_epi8(low0, k0), _mm_shuffle_epi8(low1, k1));
-    const __m128i high = _mm_or_si128(_mm_shuffle_epi8(high0, k0), _mm_shuffle_epi8(high1, k1));
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(to), _mm_unpacklo_epi8(low, high));
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(to + 8), _mm_unpackhi_epi8(low, high));
-  }
+  for (s32 r = 0; r < rounds; r++)
+    shuffle_sixteen<Step>(out + 16 * r, src + 16 * Step * r, colours, low0, high0, low1, high1);
   return 16 * rounds;
 }
 
 // As write_pixels_by_shuffle, 32 pixels a round: the tables stand in both 16-byte halves,
-// which the shuffle looks up each on its own. Answers the pixels painted.
+// which the shuffle looks up each on its own. A last sixteen are done with the tables'
+// halves. Answers the pixels painted.
 template <int Step>
 __attribute__((target("avx2"))) s32 write_pixels_by_wide_shuffle(u16 *out, const u8 *src, s32 shown,
                                                                 const u32 *colours) {
   const s32 rounds = shown / 32;
   if (rounds <= 0) return 0;
-  const __m256i low0 = _mm256_broadcastsi128_si256(colour_bytes(colours, 0));
-  const __m256i high0 = _mm256_broadcastsi128_si256(colour_bytes(colours, 1));
-  const __m256i low1 = _mm256_broadcastsi128_si256(colour_bytes(colours + 16, 0));
-  const __m256i high1 = _mm256_broadcastsi128_si256(colour_bytes(colours + 16, 1));
+  const __m128i narrow_low0 = colour_bytes(colours, 0);
+  const __m128i narrow_high0 = colour_bytes(colours, 1);
+  const __m128i narrow_low1 = colour_bytes(colours + 16, 0);
+  const __m128i narrow_high1 = colour_bytes(colours + 16, 1);
+  const __m256i low0 = _mm256_broadcastsi128_si256(narrow_low0);
+  const __m256i high0 = _mm256_broadcastsi128_si256(narrow_high0);
+  const __m256i low1 = _mm256_broadcastsi128_si256(narrow_low1);
+  const __m256i high1 = _mm256_broadcastsi128_si256(narrow_high1);
   const __m256i above_31 = _mm256_set1_epi8(static_cast<char>(0xE0));
   const __m256i bit_4 = _mm256_set1_epi8(0x10);
   const __m256i to_first = _mm256_set1_epi8(0x70);
@@ -296,6 +304,11 @@ __attribute__((target("avx2"))) s32 write_pixels_by_wide_shuffle(u16 *out, const
     const __m256i second = _mm256_unpackhi_epi8(low, high);
     _mm256_storeu_si256(reinterpret_cast<__m256i *>(to), _mm256_permute2x128_si256(first, second, 0x20));
     _mm256_storeu_si256(reinterpret_cast<__m256i *>(to + 16), _mm256_permute2x128_si256(first, second, 0x31));
+  }
+  if (shown - 32 * rounds >= 16) {
+    shuffle_sixteen<Step>(out + 32 * rounds, src + 32 * Step * rounds, colours, narrow_low0, narrow_high0, narrow_low1,
+                          narrow_high1);
+    return 32 * rounds + 16;
   }
   return 32 * rounds;
 }
