@@ -132,6 +132,39 @@ void decode_no_planes(u8 *destination, s32 words, s32) {
 
 void decode_nothing(u8 *, s32, s32) {}
 
+#if VORNALI_SHUFFLE_PIXELS
+// The low-resolution single-playfield merge without attached pairs, eight pixels at a time
+// with the byte shuffle, from x and the sprite pixel pix on while whole groups lie before
+// end and inside the line's pixels. Each lane works as merge_sprites does below: the
+// sprites behind the playfield go where the pixel under them is not 0, then the lowest
+// pair with a pixel gives 16 + 4 * pair + its value (the even sprite's where it has one).
+// Answers the pixels merged.
+__attribute__((target("ssse3"))) s32 merge_single_lores_by_shuffle(s32 x, s32 pix, s32 end) {
+  const __m128i behind = _mm_set1_epi16(static_cast<short>((sprite_priority_mask >> 8) >> 8));
+  // A pair's four bits to its value: the even sprite's two bits, else the odd one's.
+  const __m128i pair_value = _mm_setr_epi8(0, 1, 2, 3, 1, 1, 2, 3, 2, 1, 2, 3, 3, 1, 2, 3);
+  const __m128i nibble = _mm_set1_epi16(0x000F);
+  const __m128i zero = _mm_setzero_si128();
+  s32 done = 0;
+  for (; x + done + 8 <= end; done += 8) {
+    const s32 idx = pixels_offset + (x + done - 55);
+    if (idx < 0 || idx + 8 > line_pixels_size) break;
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i *>(sprite_pixels + pix + done));
+    const __m128i under = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(line_pixels + idx)), zero);
+    const __m128i shown = _mm_andnot_si128(_mm_andnot_si128(_mm_cmpeq_epi16(under, zero), behind), s);
+    __m128i out = under;
+    for (int pair = 3; pair >= 0; pair--) {
+      const __m128i bits = _mm_and_si128(_mm_srli_epi16(shown, 4 * pair), nibble);
+      const __m128i colour = _mm_add_epi16(_mm_shuffle_epi8(pair_value, bits), _mm_set1_epi16(static_cast<short>(16 + 4 * pair)));
+      const __m128i empty = _mm_cmpeq_epi16(bits, zero);
+      out = _mm_or_si128(_mm_and_si128(empty, out), _mm_andnot_si128(empty, colour));
+    }
+    _mm_storel_epi64(reinterpret_cast<__m128i *>(line_pixels + idx), _mm_packus_epi16(out, zero));
+  }
+  return done;
+}
+#endif
+
 // Sprite mergers by resolution, playfield mode and whether attached pairs count.
 template <int Res, bool Dual, bool Attached>
 void merge_sprites(const sprite_entry &e) {
@@ -140,7 +173,18 @@ void merge_sprites(const sprite_entry &e) {
   const s32 first = e.first_pixel;
   if (first < 0) return;
   const s32 end = std::min<s32>(e.max, e.pos + (limit - first));
-  for (s32 x = e.pos, pix = first; x < end; x++, pix++) {
+  s32 x = e.pos;
+  s32 pix = first;
+#if VORNALI_SHUFFLE_PIXELS
+  if constexpr (Res == 0 && !Dual && !Attached) {
+    if (host_has_byte_shuffle) {
+      const s32 done = merge_single_lores_by_shuffle(x, pix, end);
+      x += done;
+      pix += done;
+    }
+  }
+#endif
+  for (; x < end; x++, pix++) {
     u32 s = sprite_pixels[pix];
     if (!s) continue;
     const s32 idx = pixels_offset + (x - 55) * (1 << Res);
