@@ -40,7 +40,8 @@ void deliver_parked_levels(u8 kept_levels) {
 void fire_due_slots() {
   for (unsigned i = 0; i < event_slot_count; i++) {
     event_slot &slot = event_slots[i];
-    if (slot.armed && slot.due_time == machine_time && slot.handler) slot.handler();
+    // The due time first: it rules out nearly every slot at once.
+    if (slot.due_time == machine_time && slot.armed && slot.handler) slot.handler();
   }
 }
 
