@@ -81,19 +81,27 @@ void arm_disk_event(u32 delay_colour_clocks) {
   update_next_due_time();
 }
 
+// The first colour clock from q on, before end, that has a pulse flagged (end if none):
+// eight flags at a time while they are all clear.
+s32 next_flagged_clock(s32 q, s32 end) {
+  for (; q + 8 <= end; q += 8) {
+    u64 eight;
+    std::memcpy(&eight, disk_event_flags + q, sizeof eight);
+    if (eight)
+      return q + (std::endian::native == std::endian::little ? std::countr_zero(eight) : std::countl_zero(eight)) / 8;
+  }
+  for (; q < end; q++)
+    if (disk_event_flags[q]) return q;
+  return end;
+}
+
 // Arms the disk event for the first colour clock of this line that has a pulse.
 void schedule_disk_event() {
   event_slots[slot_disk].armed = 0;
-  disk_event_position = 0;
-  s32 l = line_colour_clocks();
-  for (s32 p = 0; p < l; p++) {
-    if (disk_event_flags[p]) {
-      arm_disk_event(static_cast<u32>(p));
-      disk_event_position = p;
-      return;
-    }
-  }
-  disk_event_position = l;
+  const s32 l = line_colour_clocks();
+  const s32 p = next_flagged_clock(0, l);
+  if (p < l) arm_disk_event(static_cast<u32>(p));
+  disk_event_position = p;
 }
 
 // The drive only turns: its head passes one line's worth of bits.
@@ -498,14 +506,9 @@ void disk_event() {
   disk_event_flags[p] = 0;
   if (flags & 2) raise_dsksyn();
   if (flags & 1) cia_b_flag_pulse();
-  for (s32 q = p + 1; q < l; q++) {
-    if (disk_event_flags[q]) {
-      arm_disk_event(static_cast<u32>(q - p));
-      disk_event_position = q;
-      return;
-    }
-  }
-  disk_event_position = l;
+  const s32 q = next_flagged_clock(p + 1, l);
+  if (q < l) arm_disk_event(static_cast<u32>(q - p));
+  disk_event_position = q;
 }
 
 void write_dsklen(u32 value) {
