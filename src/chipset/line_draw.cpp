@@ -302,28 +302,26 @@ __attribute__((target("ssse3"))) s32 write_pixels_by_shuffle(u16 *out, const u8 
 }
 
 // As write_pixels_by_shuffle, 32 pixels a round: the tables stand in both 16-byte halves,
-// which the shuffle looks up each on its own. A last sixteen are done with the tables'
-// halves. Answers the pixels painted.
+// which the shuffle looks up each on its own. Where the span is not a whole number of
+// rounds, a last round ends at its end and paints some pixels of the one before again,
+// with the same colours. Answers the pixels painted: all of them from 32 on.
 template <int Step>
 __attribute__((target("avx2"))) s32 write_pixels_by_wide_shuffle(u16 *out, const u8 *src, s32 shown,
                                                                 const u32 *colours) {
-  const s32 rounds = shown / 32;
-  if (rounds <= 0) return 0;
-  const __m128i narrow_low0 = colour_bytes(colours, 0);
-  const __m128i narrow_high0 = colour_bytes(colours, 1);
-  const __m128i narrow_low1 = colour_bytes(colours + 16, 0);
-  const __m128i narrow_high1 = colour_bytes(colours + 16, 1);
-  const __m256i low0 = _mm256_broadcastsi128_si256(narrow_low0);
-  const __m256i high0 = _mm256_broadcastsi128_si256(narrow_high0);
-  const __m256i low1 = _mm256_broadcastsi128_si256(narrow_low1);
-  const __m256i high1 = _mm256_broadcastsi128_si256(narrow_high1);
+  if (shown < 32) return 0;
+  const __m256i low0 = _mm256_broadcastsi128_si256(colour_bytes(colours, 0));
+  const __m256i high0 = _mm256_broadcastsi128_si256(colour_bytes(colours, 1));
+  const __m256i low1 = _mm256_broadcastsi128_si256(colour_bytes(colours + 16, 0));
+  const __m256i high1 = _mm256_broadcastsi128_si256(colour_bytes(colours + 16, 1));
   const __m256i above_31 = _mm256_set1_epi8(static_cast<char>(0xE0));
   const __m256i bit_4 = _mm256_set1_epi8(0x10);
   const __m256i to_first = _mm256_set1_epi8(0x70);
   const __m256i even_bytes = _mm256_set1_epi16(0x00FF);
-  for (s32 r = 0; r < rounds; r++) {
-    const u8 *const at = src + 32 * Step * r;
-    u16 *const to = out + 32 * r;
+  for (s32 next = 0; next >= 0;) {
+    const s32 pos = next;
+    next = pos + 32 >= shown ? -1 : std::min(pos + 32, shown - 32);
+    const u8 *const at = src + Step * pos;
+    u16 *const to = out + pos;
     __m256i index;
     if constexpr (Step == 1) {
       index = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(at));
@@ -349,12 +347,7 @@ __attribute__((target("avx2"))) s32 write_pixels_by_wide_shuffle(u16 *out, const
     _mm256_storeu_si256(reinterpret_cast<__m256i *>(to), _mm256_permute2x128_si256(first, second, 0x20));
     _mm256_storeu_si256(reinterpret_cast<__m256i *>(to + 16), _mm256_permute2x128_si256(first, second, 0x31));
   }
-  if (shown - 32 * rounds >= 16) {
-    shuffle_sixteen<Step>(out + 32 * rounds, src + 32 * Step * rounds, colours, narrow_low0, narrow_high0, narrow_low1,
-                          narrow_high1);
-    return 32 * rounds + 16;
-  }
-  return 32 * rounds;
+  return shown;
 }
 #endif
 
