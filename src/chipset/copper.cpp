@@ -174,7 +174,8 @@ step_end copper_step(u32 p, u32 *next) {
       copper_state = copper_fetch_second;
       if (!execute_move(p)) return step_end::stop_run;
       break;
-    // The states these two leave have nothing to do in the bus phase.
+    // The steps that count a latched WAIT or SKIP on, and the SKIP's test, leave states
+    // that have nothing to do in the bus phase.
     case copper_wait_latched: copper_state = copper_wait_latched + 1; return step_end::go_on;
     case copper_wait_latched + 1: copper_state = copper_wait_setup; break;
     case copper_skip_latched: copper_state = copper_skip_latched + 1; return step_end::go_on;
