@@ -14,8 +14,13 @@
 #include "chipset/display.h"
 #include "core/memory.h"
 
-#if defined(__SSE2__)
+// The plane words of a run are shifted four pairs at a time with SSE2 where the compiler
+// targets it; a build with VORNALI_NO_SIMD uses the plain loop every host has.
+#if defined(__SSE2__) && !defined(VORNALI_NO_SIMD)
+#define VORNALI_SSE2_FETCH 1
 #include <emmintrin.h>
+#else
+#define VORNALI_SSE2_FETCH 0
 #endif
 
 line_decision current_decision;
@@ -356,7 +361,7 @@ void run_plane_aligned(plane_run &r, s32 units) {
     u32 cur = r.s | r.f;
     u32 diff = 0;
     s32 j = 0;
-#if defined(__SSE2__)
+#if VORNALI_SSE2_FETCH
     // Four pairs at a time. Each pair's window is the 64 bits of the word pair before it
     // (cur for the first) over its own two words, shifted right by 16 plus the delay. The
     // words are in host order, so swapping the halves of each 32-bit lane gives the pairs

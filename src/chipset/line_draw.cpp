@@ -12,8 +12,8 @@
 
 // On an x86-64 host the playfield is painted 32 or 16 pixels at a time with the byte shuffle
 // of AVX2 or SSSE3 where the processor has it (seen when the program starts); elsewhere one
-// pixel at a time.
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// pixel at a time, as in a build with VORNALI_NO_SIMD.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(VORNALI_NO_SIMD)
 #define VORNALI_SHUFFLE_PIXELS 1
 #include <immintrin.h>
 #else

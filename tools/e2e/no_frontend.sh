@@ -11,7 +11,8 @@
 #   - the build's tests pass (its ctest, but for the entry that only says the published
 #     cases are missing);
 #   - its headless-run draws the display benchmark exactly as HEADLESS_RUN, the one of a
-#     build with the front-end, does.
+#     build with the front-end, does, frame after frame (with -DVORNALI_SIMD=OFF among the
+#     options, this compares the plain drawing and fetch paths with the vector ones).
 # Exit status 0 when all hold, 1 otherwise.
 set -u
 
@@ -54,12 +55,17 @@ fi
 (cd "$build" && ctest -j 8 -E '^vector_folder$' --output-on-failure >"$build.tests.log" 2>&1) ||
   fail "the tests failed (see $build.tests.log)"
 
-mkdir -p "$build/pictures"
-"$build/tools/headless-run/headless-run" --rom "$bench_rom" --frames 20 --picture "$build/pictures/without.png" >/dev/null ||
-  fail "headless-run of the build failed"
-"$with_frontend" --rom "$bench_rom" --frames 20 --picture "$build/pictures/with.png" >/dev/null ||
+rm -rf "$build/pictures"
+mkdir -p "$build/pictures/without" "$build/pictures/with"
+"$build/tools/headless-run/headless-run" --rom "$bench_rom" --frames 200 --every 20 \
+  --picture "$build/pictures/without/bench.png" >/dev/null || fail "headless-run of the build failed"
+"$with_frontend" --rom "$bench_rom" --frames 200 --every 20 --picture "$build/pictures/with/bench.png" >/dev/null ||
   fail "headless-run of the build with the front-end failed"
-cmp -s "$build/pictures/without.png" "$build/pictures/with.png" ||
-  fail "the two builds draw the display benchmark differently ($build/pictures)"
+pictures=$(cd "$build/pictures/with" && ls)
+[ "$(echo "$pictures" | wc -w)" -ge 10 ] || fail "headless-run wrote too few pictures ($build/pictures/with)"
+for picture in $pictures; do
+  cmp -s "$build/pictures/without/$picture" "$build/pictures/with/$picture" ||
+    fail "the two builds draw the display benchmark differently ($build/pictures, $picture)"
+done
 
 echo "no_frontend: the machine, its tools and its $(grep -c 'Test *#' "$build.tests.log") tests built and ran without SDL"
