@@ -380,7 +380,6 @@ void run_plane_aligned(plane_run &r, s32 units) {
       changed = _mm_or_si128(changed, _mm_xor_si128(_mm_loadu_si128(to), out));
       _mm_storeu_si128(to, out);
       cur = static_cast<u32>(_mm_cvtsi128_si32(_mm_srli_si128(next, 12)));
-      r.o = static_cast<u32>(_mm_cvtsi128_si32(_mm_srli_si128(out, 12)));
     }
     if (_mm_movemask_epi8(_mm_cmpeq_epi8(changed, _mm_setzero_si128())) != 0xFFFF) diff = 1;
 #endif
@@ -391,8 +390,8 @@ void run_plane_aligned(plane_run &r, s32 units) {
       cur = (w0 << 16) | w1;
       diff |= dst[j] ^ out;
       dst[j] = out;
-      r.o = out;
     }
+    r.o = dst[pairs - 1];  // the output word is the last one stored
     r.diff |= diff;
     r.s = cur & 0xFFFF0000u;
     r.f = static_cast<u16>(cur);
